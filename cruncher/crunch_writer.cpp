@@ -1,0 +1,128 @@
+// crunch_writer - writes chosen tokens as a crunched stream, flag bytes interleaved.
+//
+// A flag byte's place in the stream is fixed when its first bit is written: a byte is reserved
+// there, data bytes follow it, and the completed flag byte is stored into the reserved place.
+// Reservation is lazy (at the first bit of the next flag byte, not when the previous one fills)
+// so data bytes written in between precede it, as the reader expects. The stream is kept in
+// memory only from the flag byte being filled onwards, so memory stays constant.
+#include "crunch_writer.h"
+
+#include "stream_format.h"
+
+#include <array>
+
+namespace crunch {
+
+namespace {
+constexpr std::size_t flushThresholdBytes = 1 << 16;
+}
+
+std::int32_t CrunchWriter::open(const std::string& path)
+{
+    if (!stream.open(path)) {
+        return 1;
+    }
+    pending.assign(1, 0);
+    placeholderIndex = 0;
+    flagByte = 0;
+    bitCount = 0;
+    return 0;
+}
+
+void CrunchWriter::writeBit(std::uint32_t bit)
+{
+    if (bitCount == 8) {
+        pending[placeholderIndex] = flagByte;
+        flushFinishedBytes();
+        placeholderIndex = pending.size();
+        pending.push_back(0);
+        bitCount = 0;
+    }
+    ++bitCount;
+    flagByte = static_cast<std::uint8_t>((flagByte << 1) | (bit != 0 ? 1 : 0));
+}
+
+void CrunchWriter::writeByte(std::uint8_t byte) { pending.push_back(byte); }
+
+void CrunchWriter::writeBits(std::uint32_t bit, std::int32_t count)
+{
+    for (std::int32_t i = 0; i < count; ++i) {
+        writeBit(bit);
+    }
+}
+
+void CrunchWriter::writeGamma(std::int32_t value)
+{
+    const std::int32_t k = gammaPrefixBits(value);
+    writeBits(1, k);
+    writeBit(0);
+    const auto code = static_cast<std::uint32_t>(value) + 1;
+    for (std::int32_t bitIndex = k - 1; bitIndex >= 0; --bitIndex) {
+        writeBit((code >> bitIndex) & 1);
+    }
+}
+
+void CrunchWriter::emitLiteral(std::uint8_t byte)
+{
+    writeBit(0);
+    writeByte(byte);
+}
+
+void CrunchWriter::emitMatch(std::int32_t distance, std::int32_t length)
+{
+    const std::int32_t offset = distance - 1;
+    writeBit(1);
+    if (offset >= maxShortDistance) {
+        writeByte(static_cast<std::uint8_t>((offset & 0x7F) | 0x80));
+        for (std::int32_t mask = 8; mask != 0; mask >>= 1) {
+            writeBit((offset >> 7) & mask);
+        }
+    } else {
+        writeByte(static_cast<std::uint8_t>(offset));
+    }
+    writeGamma(length - minMatchLength);
+}
+
+void CrunchWriter::emitPath(const SearchNode* result)
+{
+    // The parent chain runs result-to-root; the tokens are written root-to-result.
+    std::array<const SearchNode*, searchDepth> path{};
+    std::int32_t count = 0;
+    for (const SearchNode* node = result->parent; node->kind != NodeKind::Root; node = node->parent) {
+        path[static_cast<std::size_t>(count++)] = node;
+    }
+    while (count > 0) {
+        const SearchNode* node = path[static_cast<std::size_t>(--count)];
+        if (node->kind == NodeKind::Literal) {
+            emitLiteral(node->literal);
+        } else {
+            emitMatch(node->distance, node->length);
+        }
+    }
+}
+
+bool CrunchWriter::finish()
+{
+    // The end marker stops after the zero that ends its sixteen-one prefix.
+    writeBit(1);
+    writeByte(0);
+    writeBits(1, endMarkerPrefixBits);
+    writeBit(0);
+    pending[placeholderIndex] = static_cast<std::uint8_t>(flagByte << (8 - bitCount));
+    stream.write(pending.data(), pending.size());
+    pending.clear();
+    return stream.close();
+}
+
+void CrunchWriter::discard() { stream.discard(); }
+
+void CrunchWriter::flushFinishedBytes()
+{
+    if (pending.size() < flushThresholdBytes) {
+        return;
+    }
+    stream.write(pending.data(), pending.size());
+    pending.clear();
+}
+
+} // namespace crunch

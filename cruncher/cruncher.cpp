@@ -1,0 +1,62 @@
+// cruncher - crunches one file at a time into FILE.pck and reports its size.
+#include "cruncher.h"
+
+#include "console_messages.h"
+#include "crunch_writer.h"
+#include "parse_search.h"
+
+#include <iostream>
+
+namespace crunch {
+
+namespace {
+// The report's estimate starts from this many bits; it is not the real file size.
+constexpr std::int64_t reportBaseBits = 58;
+}
+
+std::int32_t Cruncher::load(const std::string& path)
+{
+    const LoadStatus status = input.load(path);
+    if (status != LoadStatus::Ok) {
+        std::cout << LoadedFile::messageFor(status) << std::endl;
+        return -1;
+    }
+    return 0;
+}
+
+std::int32_t Cruncher::crunchFile(const std::string& path)
+{
+    CrunchWriter writer;
+    ParseSearch search;
+    if (load(path) != 0) {
+        return -1;
+    }
+    const std::string outputName = path + ".pck";
+    if (writer.open(outputName) != 0) {
+        input.release();
+        return -1;
+    }
+    search.setInput(input.data.get(), input.size);
+    std::cout << "Crunching " << path << "..." << std::endl;
+
+    std::int32_t position = 0;
+    std::int64_t bits = reportBaseBits;
+    while (position < input.size) {
+        const SearchNode* result = search.searchFrom(position);
+        writer.emitPath(result);
+        position = result->position;
+        bits += result->cost;
+    }
+    std::cout << std::endl
+              << "Original size:" << input.size << std::endl
+              << "Crunched size:" << bits / 8 + 1 << std::endl;
+    input.release();
+    if (!writer.finish()) {
+        writer.discard();
+        std::cout << writeFailedMessage << std::endl;
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace crunch

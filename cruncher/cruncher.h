@@ -1,0 +1,25 @@
+// cruncher - crunches one file at a time into FILE.pck and reports its size.
+#pragma once
+
+#include "loaded_file.h"
+
+#include <cstdint>
+#include <string>
+
+namespace crunch {
+
+class Cruncher {
+public:
+    // Crunches path into path + ".pck" and prints the report. 0 on success, -1 on failure:
+    // the input could not be loaded (message printed), the output could not be opened (nothing
+    // printed), or writing failed (message printed, the incomplete regular file removed).
+    [[nodiscard]] std::int32_t crunchFile(const std::string& path);
+
+    // Loads the input, printing the message of a failure followed by a line end.
+    [[nodiscard]] std::int32_t load(const std::string& path);
+
+private:
+    LoadedFile input;
+};
+
+} // namespace crunch

@@ -1,0 +1,100 @@
+// parse_search - chooses the next tokens by exhaustive depth-limited lookahead.
+//
+// From a position the search builds a binary tree: each node has a literal child and, when one
+// exists, a child for the single longest match there (nearest among equally long ones). Every
+// path of eight tokens, or shorter path that reaches the end of the input, is a candidate; the
+// one that gets furthest wins, then the cheaper, then the one found first in depth-first order
+// with literals explored before matches. The tree has at most 255 inner nodes and lives in the
+// fixed node pool. Each inner node scans all maxDistance candidate distances directly, so one
+// search costs up to 255 * 2046 comparisons: simple and exact, but slow.
+#include "parse_search.h"
+
+#include "stream_format.h"
+
+namespace crunch {
+
+ParseSearch::ParseSearch() : root(&nodePool[0]), best(&nodePool[1]) {}
+
+void ParseSearch::setInput(const std::uint8_t* bytes, std::int32_t sizeBytes)
+{
+    data = bytes;
+    length = sizeBytes;
+}
+
+SearchNode* ParseSearch::searchFrom(std::int32_t position)
+{
+    used = 2;
+    root->init(nullptr, NodeKind::Root, 0, position);
+    best->init(nullptr, NodeKind::Result, 0, 0);
+    depth = 0;
+    expand(root);
+    return best;
+}
+
+std::int32_t ParseSearch::matchLength(std::int32_t position, std::int32_t candidate) const
+{
+    if (candidate < 0 || position >= length) {
+        return 0;
+    }
+    std::int32_t equal = 0;
+    const std::int32_t limit = length - position;
+    while (equal < limit && data[position + equal] == data[candidate + equal]) {
+        ++equal;
+    }
+    return equal;
+}
+
+LongestMatch ParseSearch::longestMatch(std::int32_t position) const
+{
+    LongestMatch found;
+    for (std::int32_t distance = 1; distance <= maxDistance; ++distance) {
+        const std::int32_t candidate = position - distance;
+        if (candidate < 0) {
+            break;
+        }
+        std::int32_t equal = matchLength(position, candidate);
+        if (equal < minMatchLength) {
+            continue;
+        }
+        if (equal > maxMatchLength) {
+            equal = maxMatchLength;
+        }
+        // Strictly longer only: the scan runs outwards, so the nearest of equals stays.
+        if (equal > found.length) {
+            found = {distance, equal};
+        }
+    }
+    return found;
+}
+
+void ParseSearch::expand(SearchNode* node)
+{
+    ++depth;
+    const std::int32_t p = node->position;
+    if (depth > searchDepth || p == length) {
+        if (p > best->position || (p == best->position && node->cost < best->cost)) {
+            best->init(node, NodeKind::Result, node->cost, p);
+        }
+        --depth;
+        return;
+    }
+
+    SearchNode* literal = &nodePool[used++];
+    literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
+    literal->setLiteral(data[p]);
+    node->literalChild = literal;
+    expand(literal);
+
+    const LongestMatch match = longestMatch(p);
+    if (match.length >= minMatchLength) {
+        SearchNode* child = &nodePool[used++];
+        child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
+                    p + match.length);
+        child->setMatch(match.distance, match.length);
+        node->matchChild = child;
+        expand(child);
+    }
+    --depth;
+}
+
+} // namespace crunch

@@ -1,0 +1,45 @@
+// parse_search - chooses the next tokens by exhaustive depth-limited lookahead.
+#pragma once
+
+#include "search_node.h"
+
+#include <cstdint>
+
+namespace crunch {
+
+struct LongestMatch {
+    std::int32_t distance = 0;
+    std::int32_t length = 0;  // 0 when no match of minMatchLength or more exists
+};
+
+class ParseSearch {
+public:
+    ParseSearch();
+
+    // Binds the input (owned by the caller) for the searches that follow.
+    void setInput(const std::uint8_t* bytes, std::int32_t sizeBytes);
+
+    // Searches from position (0 <= position < input size) and returns the Result node, whose
+    // parent chain leads back to the root through the chosen tokens. Valid until the next call.
+    [[nodiscard]] SearchNode* searchFrom(std::int32_t position);
+
+    // Count of equal bytes from position and candidate on, stopping at the end of the input;
+    // 0 when candidate < 0 or position is at or past the end.
+    [[nodiscard]] std::int32_t matchLength(std::int32_t position, std::int32_t candidate) const;
+
+    // The longest match at position by direct comparison at every distance 1..maxDistance; the
+    // nearest among equally long ones; capped at maxMatchLength.
+    [[nodiscard]] LongestMatch longestMatch(std::int32_t position) const;
+
+private:
+    void expand(SearchNode* node);
+
+    std::int32_t depth = 0;
+    std::int32_t length = 0;
+    const std::uint8_t* data = nullptr;
+    SearchNode* root;
+    SearchNode* best;
+    std::int32_t used = 0;
+};
+
+} // namespace crunch

@@ -1,0 +1,30 @@
+// decruncher - expands one crunched file into a named output file.
+#pragma once
+
+#include "loaded_file.h"
+#include "output_file.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace crunch {
+
+class Decruncher {
+public:
+    // Loads inputPath, decodes it whole, and only then creates outputPath and writes it.
+    // Returns the process exit status: 0 when the output was written completely, 1 otherwise
+    // (after printing one message). A damaged stream leaves no output file; a failed write
+    // removes the incomplete output when it is a regular file.
+    [[nodiscard]] int decrunch(const std::string& inputPath, const std::string& outputPath);
+
+    // Loads the crunched file, printing the message of a failure.
+    [[nodiscard]] std::int32_t load(const std::string& path);
+
+private:
+    OutputFile stream;
+    LoadedFile input;
+    std::unique_ptr<std::uint8_t[]> output;
+};
+
+} // namespace crunch
