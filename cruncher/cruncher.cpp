@@ -3,6 +3,7 @@
 
 #include "console_messages.h"
 #include "crunch_writer.h"
+#include "optimal_parse.h"
 #include "parse_search.h"
 
 #include <iostream>
@@ -24,10 +25,33 @@ std::int32_t Cruncher::load(const std::string& path)
     return 0;
 }
 
+std::int64_t Cruncher::crunchTokens(CrunchWriter& writer)
+{
+    if (mode == CrunchMode::Optimal) {
+        OptimalParse parse;
+        return parse.crunch(input.bytes(), writer);
+    }
+    return crunchWithSearch(writer);
+}
+
+std::int64_t Cruncher::crunchWithSearch(CrunchWriter& writer)
+{
+    ParseSearch search;
+    search.setInput(input.data.get(), input.size);
+    std::int32_t position = 0;
+    std::int64_t bits = 0;
+    while (position < input.size) {
+        const SearchNode* result = search.searchFrom(position);
+        writer.emitPath(result);
+        position = result->position;
+        bits += result->cost;
+    }
+    return bits;
+}
+
 std::int32_t Cruncher::crunchFile(const std::string& path)
 {
     CrunchWriter writer;
-    ParseSearch search;
     if (load(path) != 0) {
         return -1;
     }
@@ -36,17 +60,8 @@ std::int32_t Cruncher::crunchFile(const std::string& path)
         input.release();
         return -1;
     }
-    search.setInput(input.data.get(), input.size);
     std::cout << "Crunching " << path << "..." << std::endl;
-
-    std::int32_t position = 0;
-    std::int64_t bits = reportBaseBits;
-    while (position < input.size) {
-        const SearchNode* result = search.searchFrom(position);
-        writer.emitPath(result);
-        position = result->position;
-        bits += result->cost;
-    }
+    const std::int64_t bits = reportBaseBits + crunchTokens(writer);
     std::cout << std::endl
               << "Original size:" << input.size << std::endl
               << "Crunched size:" << bits / 8 + 1 << std::endl;

@@ -1,6 +1,7 @@
 // cruncher - crunches one file at a time into FILE.pck and reports its size.
 #pragma once
 
+#include "crunch_writer.h"
 #include "loaded_file.h"
 
 #include <cstdint>
@@ -8,8 +9,15 @@
 
 namespace crunch {
 
+enum class CrunchMode {
+    Lookahead,  // the depth-limited search: the stream every build has always written
+    Optimal,    // the smallest stream the format allows
+};
+
 class Cruncher {
 public:
+    explicit Cruncher(CrunchMode crunchMode = CrunchMode::Lookahead) : mode(crunchMode) {}
+
     // Crunches path into path + ".pck" and prints the report. 0 on success, -1 on failure:
     // the input could not be loaded (message printed), the output could not be opened (nothing
     // printed), or writing failed (message printed, the incomplete regular file removed).
@@ -19,7 +27,12 @@ public:
     [[nodiscard]] std::int32_t load(const std::string& path);
 
 private:
+    // Writes the tokens of the whole input and returns their total cost in bits.
+    [[nodiscard]] std::int64_t crunchTokens(CrunchWriter& writer);
+    [[nodiscard]] std::int64_t crunchWithSearch(CrunchWriter& writer);
+
     LoadedFile input;
+    CrunchMode mode;
 };
 
 } // namespace crunch
