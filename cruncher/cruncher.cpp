@@ -25,22 +25,23 @@ std::int32_t Cruncher::load(const std::string& path)
     return 0;
 }
 
-std::int64_t Cruncher::crunchTokens(CrunchWriter& writer)
+std::int64_t Cruncher::crunchTokens(std::span<const std::uint8_t> bytes, CrunchWriter& writer)
 {
     if (mode == CrunchMode::Optimal) {
         OptimalParse parse;
-        return parse.crunch(input.bytes(), writer);
+        return parse.crunch(bytes, writer);
     }
-    return crunchWithSearch(writer);
+    return crunchWithSearch(bytes, writer);
 }
 
-std::int64_t Cruncher::crunchWithSearch(CrunchWriter& writer)
+std::int64_t Cruncher::crunchWithSearch(std::span<const std::uint8_t> bytes, CrunchWriter& writer)
 {
     ParseSearch search;
-    search.setInput(input.data.get(), input.size);
+    const auto size = static_cast<std::int32_t>(bytes.size());
+    search.setInput(bytes.data(), size);
     std::int32_t position = 0;
     std::int64_t bits = 0;
-    while (position < input.size) {
+    while (position < size) {
         const SearchNode* result = search.searchFrom(position);
         writer.emitPath(result);
         position = result->position;
@@ -61,7 +62,7 @@ std::int32_t Cruncher::crunchFile(const std::string& path)
         return -1;
     }
     std::cout << "Crunching " << path << "..." << std::endl;
-    const std::int64_t bits = reportBaseBits + crunchTokens(writer);
+    const std::int64_t bits = reportBaseBits + crunchTokens(input.bytes(), writer);
     std::cout << std::endl
               << "Original size:" << input.size << std::endl
               << "Crunched size:" << bits / 8 + 1 << std::endl;

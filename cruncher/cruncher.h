@@ -5,6 +5,7 @@
 #include "loaded_file.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace crunch {
@@ -26,10 +27,12 @@ public:
     // Loads the input, printing the message of a failure followed by a line end.
     [[nodiscard]] std::int32_t load(const std::string& path);
 
+    // Writes the tokens of the whole input (not the end marker) in this cruncher's mode and
+    // returns their total cost in bits.
+    [[nodiscard]] std::int64_t crunchTokens(std::span<const std::uint8_t> bytes, CrunchWriter& writer);
+
 private:
-    // Writes the tokens of the whole input and returns their total cost in bits.
-    [[nodiscard]] std::int64_t crunchTokens(CrunchWriter& writer);
-    [[nodiscard]] std::int64_t crunchWithSearch(CrunchWriter& writer);
+    [[nodiscard]] static std::int64_t crunchWithSearch(std::span<const std::uint8_t> bytes, CrunchWriter& writer);
 
     LoadedFile input;
     CrunchMode mode;
