@@ -1,18 +1,89 @@
+// uncruncher_cli_test - the built uncruncher in scratch folders: messages, exit status, files left.
 #include "process_runner.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace crunch::testing {
 namespace {
 
-TEST(UncruncherCli, ExpandsAWorkedStream)
+using Names = std::vector<std::string>;
+
+const std::string usage = "Nothing to decompress!!\nUsage:\nuncruncher inputfile outputfile\n";
+
+TEST(UncruncherCli, ExpandsTheWorkedStreams)
 {
-    ScratchDir dir("uncruncher-worked");
+    struct Case {
+        std::string stream;
+        std::string output;
+    };
+    const Case cases[] = {
+        {std::string("\xFF\x00\xFF\x80", 4), ""},
+        {std::string("\x7F\x61\x00\xFF\xC0", 5), "a"},
+        {std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7), "abc"},
+        {std::string("\x67\x61\x00\x00\xFF\xFC", 6), "aaaa"},
+        {std::string("\x1E\x61\x62\x63\x02\x1F\x00\xFF\xF0", 9), "abcabcabcabc"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("uncruncher-worked");
+        dir.writeFile("in.pck", c.stream);
+        const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"in.pck", "out"}, dir.path());
+        EXPECT_EQ(r.exitStatus, 0) << c.output;
+        EXPECT_EQ(r.output, "") << c.output;
+        EXPECT_EQ(dir.entries(), (Names{"in.pck", "out"})) << c.output;
+        EXPECT_EQ(dir.readFile("out"), c.output);
+    }
+}
+
+TEST(UncruncherCli, UsageWhenArgumentsAreMissing)
+{
+    for (const Names& args : {Names{}, Names{"abc.pck"}}) {
+        ScratchDir dir("uncruncher-usage");
+        dir.writeFile("abc.pck", std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7));
+        const ProcessResult r = runProgram(UNCRUNCHER_PATH, args, dir.path());
+        EXPECT_EQ(r.exitStatus, 1) << args.size();
+        EXPECT_EQ(r.output, usage) << args.size();
+        EXPECT_EQ(dir.entries(), Names{"abc.pck"}) << args.size();
+    }
+}
+
+TEST(UncruncherCli, MissingInputCreatesNoOutput)
+{
+    ScratchDir dir("uncruncher-missing");
+    const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"missing.pck", "out"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.output, "Unable to open file");
+    EXPECT_EQ(dir.entries(), Names{});
+}
+
+TEST(UncruncherCli, MalformedInputCreatesNoOutput)
+{
+    const std::string streams[] = {
+        std::string("\x1E\x61\x62\x63\x02\x1F\x00", 7),  // ends before its end marker
+        std::string("\x5F\x61\x05\x00\xFF\xF0", 6),      // a match reaching before the start
+        std::string("\xBF\x00\x00\xFF\xE0", 5),          // a repeat before any output
+    };
+    for (const std::string& stream : streams) {
+        ScratchDir dir("uncruncher-malformed");
+        dir.writeFile("bad.pck", stream);
+        const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"bad.pck", "out"}, dir.path());
+        EXPECT_EQ(r.exitStatus, 1) << stream.size();
+        EXPECT_EQ(r.output, "Corrupted input file\n") << stream.size();
+        EXPECT_EQ(dir.entries(), Names{"bad.pck"}) << stream.size();
+    }
+}
+
+TEST(UncruncherCli, ArgumentsAfterTheSecondAreIgnored)
+{
+    ScratchDir dir("uncruncher-extra-arguments");
     dir.writeFile("abc.pck", std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7));
-    const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"abc.pck", "abc"}, dir.path());
+    const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"abc.pck", "out", "extra", "more.pck"}, dir.path());
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(dir.readFile("abc"), "abc");
+    EXPECT_EQ(dir.entries(), (Names{"abc.pck", "out"}));
+    EXPECT_EQ(dir.readFile("out"), "abc");
 }
 
 } // namespace

@@ -1,29 +1,107 @@
+// stream_decoder_test - crafted streams and what the decoder must make of them.
+#include "stream_builder.h"
 #include "stream_decoder.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace crunch {
 namespace {
 
-std::string expand(const std::vector<std::uint8_t>& stream)
+using testing::StreamBuilder;
+
+constexpr std::int32_t noLimit = std::numeric_limits<std::int32_t>::max();
+
+struct DecodeCase {
+    const char* name;
+    std::vector<std::uint8_t> stream;
+    DecodeStatus status;
+    std::string output;  // expected when status is Ok
+    std::int32_t limit = noLimit;
+};
+
+const std::vector<std::uint8_t> worked12{0x1E, 0x61, 0x62, 0x63, 0x02, 0x1F, 0x00, 0xFF, 0xF0};
+
+std::vector<std::uint8_t> prefixOf(const std::vector<std::uint8_t>& stream, std::size_t count)
 {
-    const DecodeResult r = StreamDecoder::measure(stream, 1 << 30);
-    EXPECT_EQ(r.status, DecodeStatus::Ok);
-    std::string out(static_cast<std::size_t>(r.sizeBytes), '\0');
-    StreamDecoder::decodeInto(stream, {reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
-    return out;
+    return {stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-TEST(StreamDecoder, WorkedStreams)
+std::vector<std::uint8_t> withTail(std::vector<std::uint8_t> stream, const std::vector<std::uint8_t>& tail)
 {
-    EXPECT_EQ(expand({0xFF, 0x00, 0xFF, 0x80}), "");
-    EXPECT_EQ(expand({0x7F, 0x61, 0x00, 0xFF, 0xC0}), "a");
-    EXPECT_EQ(expand({0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}), "abc");
-    EXPECT_EQ(expand({0x67, 0x61, 0x00, 0x00, 0xFF, 0xFC}), "aaaa");
-    EXPECT_EQ(expand({0x1E, 0x61, 0x62, 0x63, 0x02, 0x1F, 0x00, 0xFF, 0xF0}), "abcabcabcabc");
+    stream.insert(stream.end(), tail.begin(), tail.end());
+    return stream;
+}
+
+std::vector<DecodeCase> decodeCases()
+{
+    using S = DecodeStatus;
+    return {
+        {"worked empty", {0xFF, 0x00, 0xFF, 0x80}, S::Ok, ""},
+        {"worked a", {0x7F, 0x61, 0x00, 0xFF, 0xC0}, S::Ok, "a"},
+        {"worked abc", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::Ok, "abc"},
+        {"worked aaaa", {0x67, 0x61, 0x00, 0x00, 0xFF, 0xFC}, S::Ok, "aaaa"},
+        {"worked abcabcabcabc", worked12, S::Ok, "abcabcabcabc"},
+        {"long form offset 0 is a plain match at distance 1",
+         StreamBuilder().literal('z').bit(1).longOffset(0).gamma(1).endMarker().stream(), S::Ok, "zzzz"},
+        {"long form offset 0 with an end-marker length is still a match",
+         StreamBuilder().literal('z').bit(1).longOffset(0).gamma(65534).endMarker().stream(), S::Ok,
+         std::string(65537, 'z')},
+        {"repeat of gamma 65533 gives 65535 bytes",
+         StreamBuilder().literal('q').bit(1).byte(0).gamma(65533).endMarker().stream(), S::Ok,
+         std::string(65536, 'q')},
+        {"gamma 65534 after offset 0 ends the stream",
+         withTail(StreamBuilder().literal('q').bit(1).byte(0).gamma(65534).stream(), {0xFF}), S::Ok, "q"},
+        {"match longer than its distance repeats a pattern",
+         StreamBuilder().literals("ab").match(2, 7).endMarker().stream(), S::Ok, "ababababa"},
+        {"long distance match",
+         StreamBuilder().literals(std::string(200, 'x') + "yz").match(130, 3).endMarker().stream(), S::Ok,
+         std::string(200, 'x') + "yz" + "xxx"},
+        {"bytes after the end marker are ignored",
+         withTail({0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, {0x80, 0x05, 0xFF, 0xFF}), S::Ok, "abc"},
+        {"output exactly at the limit", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::Ok, "abc", 3},
+
+        {"empty input", {}, S::Truncated, ""},
+        {"ends inside a literal", prefixOf(worked12, 1), S::Truncated, ""},
+        {"ends before an offset byte", prefixOf(worked12, 4), S::Truncated, ""},
+        {"ends inside a gamma code", prefixOf(worked12, 5), S::Truncated, ""},
+        {"ends after a complete match", prefixOf(worked12, 6), S::Truncated, ""},
+        {"ends inside the end marker prefix", prefixOf(worked12, 8), S::Truncated, ""},
+        {"ends before long offset bits", StreamBuilder().literals("abcdefg").bit(1).byte(0x80).stream(),
+         S::Truncated, ""},
+        {"match reaches before the start", StreamBuilder().literal('a').match(2, 2).endMarker().stream(),
+         S::DistanceBeforeStart, ""},
+        {"match as the first token", StreamBuilder().match(5, 3).endMarker().stream(), S::DistanceBeforeStart, ""},
+        {"long match reaches before the start",
+         StreamBuilder().literals(std::string(128, 'x')).match(129, 2).endMarker().stream(),
+         S::DistanceBeforeStart, ""},
+        {"repeat before any output", StreamBuilder().match(1, 2).endMarker().stream(), S::RepeatBeforeOutput, ""},
+        {"literal over the limit", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::OutputTooLarge, "", 2},
+        {"repeat over the limit", StreamBuilder().literal('a').match(1, 10).endMarker().stream(),
+         S::OutputTooLarge, "", 10},
+        {"match over the limit", StreamBuilder().literals("ab").match(2, 9).endMarker().stream(),
+         S::OutputTooLarge, "", 10},
+        {"gamma prefix too long for any output",
+         StreamBuilder().literals("abc").bit(1).byte(2).ones(31).bit(0).ones(31).endMarker().stream(),
+         S::OutputTooLarge, ""},
+    };
+}
+
+TEST(StreamDecoder, CraftedStreams)
+{
+    for (const DecodeCase& c : decodeCases()) {
+        const DecodeResult r = StreamDecoder::measure(c.stream, c.limit);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        if (r.status != DecodeStatus::Ok || c.status != DecodeStatus::Ok) {
+            continue;
+        }
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(r.sizeBytes));
+        StreamDecoder::decodeInto(c.stream, out);
+        EXPECT_EQ(std::string(out.begin(), out.end()), c.output) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// round_trip_test - every corpus file and generated input through both programs and back.
+#include "process_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace crunch::testing {
+namespace {
+
+struct RoundTripInput {
+    std::string name;
+    std::function<std::string()> make;
+};
+
+std::ostream& operator<<(std::ostream& out, const RoundTripInput& input) { return out << input.name; }
+
+#ifdef CRUNCH_SANITIZED_BUILD
+// The sanitizers slow the cruncher down several times over: the head of each file still crosses
+// every distance and run length the format knows.
+constexpr std::size_t corpusBytes = 32 * 1024;
+#else
+constexpr std::size_t corpusBytes = std::string::npos;
+#endif
+
+std::vector<RoundTripInput> corpusInputs()
+{
+    std::vector<RoundTripInput> inputs;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR, error)) {
+        const std::filesystem::path path = entry.path();
+        inputs.push_back({path.filename().string(), [path] { return readFileBytes(path).substr(0, corpusBytes); }});
+    }
+    std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return inputs;
+}
+
+std::string randomBytes(std::mt19937& random, std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<char>(random() & 0xFF));
+    }
+    return bytes;
+}
+
+std::string shortPeriods()
+{
+    std::string text;
+    for (std::size_t period = 1; period <= 9; ++period) {
+        const std::string unit = std::string("abcdefghi").substr(0, period);
+        for (int i = 0; i < 700 / static_cast<int>(period); ++i) {
+            text += unit;
+        }
+    }
+    return text;
+}
+
+// A random block and its copy at distances either side of the longest one a match can use.
+std::string repeatsNearTheReach()
+{
+    std::mt19937 random(2046);
+    std::string bytes;
+    for (const std::size_t distance : {2044, 2045, 2046, 2047, 2048}) {
+        const std::string block = randomBytes(random, 40);
+        bytes += block + randomBytes(random, distance - block.size()) + block;
+    }
+    return bytes;
+}
+
+std::vector<RoundTripInput> generatedInputs()
+{
+    return {
+        {"empty", [] { return std::string(); }},
+        {"run_65536", [] { return std::string(65536, 'r'); }},
+        {"runs_over_65535", [] { return std::string(70000, 'r') + "x" + std::string(140000, '\0'); }},
+        {"short_periods", shortPeriods},
+        {"random_bytes", [] {
+             std::mt19937 random(7);
+             return randomBytes(random, 20000);
+         }},
+        {"repeats_near_the_reach", repeatsNearTheReach},
+    };
+}
+
+class RoundTrip : public ::testing::TestWithParam<RoundTripInput> {};
+
+TEST_P(RoundTrip, ExpandsToTheOriginal)
+{
+    const std::string name = GetParam().name;
+    const std::string original = GetParam().make();
+    ScratchDir dir("round-trip-" + name);
+    dir.writeFile(name, original);
+
+    const ProcessResult crunched = runProgram(CRUNCHER_PATH, {name}, dir.path(), 1800);
+    ASSERT_EQ(crunched.exitStatus, 0);
+    const std::string stream = dir.readFile(name + ".pck");
+    const std::string head = "Crunching " + name + "...\n\nOriginal size:" + std::to_string(original.size()) +
+                             "\nCrunched size:";
+    ASSERT_EQ(crunched.output.substr(0, head.size()), head);
+    // The report's estimate runs four or five bytes over the real stream.
+    const long estimate = std::stol(crunched.output.substr(head.size()));
+    EXPECT_EQ(crunched.output, head + std::to_string(estimate) + "\n");
+    EXPECT_GE(estimate - static_cast<long>(stream.size()), 4);
+    EXPECT_LE(estimate - static_cast<long>(stream.size()), 5);
+
+    const ProcessResult expanded = runProgram(UNCRUNCHER_PATH, {name + ".pck", name + ".out"}, dir.path(), 600);
+    EXPECT_EQ(expanded.exitStatus, 0);
+    EXPECT_EQ(expanded.output, "");
+    EXPECT_TRUE(dir.readFile(name + ".out") == original);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{name, name + ".out", name + ".pck"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, RoundTrip, ::testing::ValuesIn(corpusInputs()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+INSTANTIATE_TEST_SUITE_P(Generated, RoundTrip, ::testing::ValuesIn(generatedInputs()),
+                         [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace crunch::testing
