@@ -55,20 +55,22 @@ Bytes expand(const Bytes& stream)
     return out;
 }
 
-// The optimal stream costs exactly the exhaustive optimum, holds exactly that many bits (a
-// stream of B bits fills ceil(B / 8) bytes whatever its mix of flag and data bytes), expands
-// back to the input and is never bigger than the depth-limited search's.
-void expectOptimal(const Bytes& input)
+// The optimal stream holds exactly the bits of its cost (a stream of B bits fills ceil(B / 8)
+// bytes whatever its mix of flag and data bytes), expands back to the input and is never
+// bigger than the depth-limited search's. Returns the cost.
+std::int64_t expectSoundStream(const Bytes& input)
 {
     testing::ScratchDir dir("optimal-parse");
     Cruncher optimal(CrunchMode::Optimal);
     Cruncher lookahead(CrunchMode::Lookahead);
     const Crunched best = crunchWith(optimal, input, dir);
-    EXPECT_EQ(best.costBits, testing::exhaustiveCostBits(input));
     EXPECT_EQ(static_cast<std::int64_t>(best.stream.size()), (best.costBits + endMarkerBits + 7) / 8);
     EXPECT_TRUE(expand(best.stream) == input);
     EXPECT_LE(best.costBits, crunchWith(lookahead, input, dir).costBits);
+    return best.costBits;
 }
+
+void expectOptimal(const Bytes& input) { EXPECT_EQ(expectSoundStream(input), testing::exhaustiveCostBits(input)); }
 
 struct Family {
     std::string name;
@@ -121,6 +123,16 @@ TEST(OptimalParse, ReachesTheExhaustiveOptimumOnCorpusPrefixes)
         const std::string bytes = testing::readFileBytes(entry.path());
         expectOptimal(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), corpusPrefixBytes))));
     }
+}
+
+// Past 65536 positions the rest costs wrap around their ring: on random bytes, with short
+// matches, the exhaustive program still runs in moments. A period of 2046 makes the matches run
+// into the 65535-byte cap, where the exhaustive program would need n * 65535 steps, so that
+// input is held to its stream's size, the round trip and the depth-limited search.
+TEST(OptimalParse, InputsPastTheCostRingAndTheLengthCap)
+{
+    expectOptimal(testing::randomBytes(70000, 256, 20));
+    (void)expectSoundStream(testing::periodicBytes(2046, 2046 + 65535 + 3000, 21));
 }
 
 // One cruncher reused across inputs must not carry anything from one input into the next.
