@@ -1,19 +1,26 @@
-// cruncher - command line: cruncher FILE...
+// cruncher - command line: cruncher [--optimal] FILE...
+//
+// Only a first argument spelled exactly --optimal is an option; every other argument is a path
+// (./--optimal names a file). With the option and no file the run is the same as with no
+// arguments at all.
 #include "console_messages.h"
 #include "cruncher.h"
 
+#include <cstring>
 #include <iostream>
 #include <new>
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    const bool optimal = argc >= 2 && std::strcmp(argv[1], "--optimal") == 0;
+    const int firstPath = optimal ? 2 : 1;
+    if (argc <= firstPath) {
         std::cout << "Nothing to compress!!" << std::flush;
         return 0;
     }
     try {
-        crunch::Cruncher cruncher;
-        for (int i = 1; i < argc; ++i) {
+        crunch::Cruncher cruncher(optimal ? crunch::CrunchMode::Optimal : crunch::CrunchMode::Lookahead);
+        for (int i = firstPath; i < argc; ++i) {
             if (cruncher.crunchFile(argv[i]) != 0) {
                 return 1;
             }
