@@ -22,8 +22,8 @@ struct RoundTripInput {
 std::ostream& operator<<(std::ostream& out, const RoundTripInput& input) { return out << input.name; }
 
 #ifdef CRUNCH_SANITIZED_BUILD
-// The sanitizers slow the cruncher down several times over: the head of each file still crosses
-// every distance and run length the format knows.
+// The sanitizers slow the cruncher down several times over; the first 32 KiB of each file still
+// hold literals, both offset forms and long matches.
 constexpr std::size_t corpusBytes = 32 * 1024;
 #else
 constexpr std::size_t corpusBytes = std::string::npos;

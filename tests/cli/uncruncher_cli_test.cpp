@@ -29,6 +29,7 @@ TEST(UncruncherCli, ExpandsTheWorkedStreams)
     for (const Case& c : cases) {
         ScratchDir dir("uncruncher-worked");
         dir.writeFile("in.pck", c.stream);
+        dir.writeFile("out", std::string(100, 'x'));  // an existing output is replaced whole
         const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"in.pck", "out"}, dir.path());
         EXPECT_EQ(r.exitStatus, 0) << c.output;
         EXPECT_EQ(r.output, "") << c.output;

@@ -14,14 +14,20 @@
 
 namespace crunch::testing {
 
+// A temporary file name not used before in this process.
+inline std::filesystem::path freshStreamPath()
+{
+    static int serial = 0;
+    return std::filesystem::temp_directory_path() /
+           ("crunch-writer-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".pck");
+}
+
 // Opens a writer on a fresh temporary file, lets write() emit tokens, finishes the stream and
 // returns the whole file. An empty result means open or finish failed.
 template <typename Write>
 std::vector<std::uint8_t> writtenStream(Write&& write)
 {
-    static int serial = 0;
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-        ("crunch-writer-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".pck");
+    const std::filesystem::path path = freshStreamPath();
     CrunchWriter writer;
     if (writer.open(path.string()) != 0) {
         return {};

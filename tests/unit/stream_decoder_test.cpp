@@ -36,6 +36,16 @@ std::vector<std::uint8_t> withTail(std::vector<std::uint8_t> stream, const std::
     return stream;
 }
 
+// 0, 1, 2, ... wrapping before 251, so that no short stretch repeats nearby.
+std::string counting(std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<char>(i % 251));
+    }
+    return bytes;
+}
+
 std::vector<DecodeCase> decodeCases()
 {
     using S = DecodeStatus;
@@ -60,6 +70,9 @@ std::vector<DecodeCase> decodeCases()
         {"long distance match",
          StreamBuilder().literals(std::string(200, 'x') + "yz").match(130, 3).endMarker().stream(), S::Ok,
          std::string(200, 'x') + "yz" + "xxx"},
+        {"distance 2048, beyond what the cruncher writes, is read",
+         StreamBuilder().literals(counting(2048)).bit(1).longOffset(2047).gamma(1).endMarker().stream(), S::Ok,
+         counting(2048) + counting(3)},
         {"bytes after the end marker are ignored",
          withTail({0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, {0x80, 0x05, 0xFF, 0xFF}), S::Ok, "abc"},
         {"output exactly at the limit", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::Ok, "abc", 3},
