@@ -15,7 +15,7 @@
 // at the same distance); lengths beyond it, up to the longest match overall, exist only at
 // distances above 128 and so cost the long form, at the overall distance. That leaves, per
 // position, the literal, one short candidate per class up to the short length and one long
-// candidate per class above it: at most 34 candidates, each exact.
+// candidate per class above it: with sixteen length classes, at most 33 candidates.
 //
 // How. The match finder walks the input backwards, which is the order the recurrence needs;
 // C(p + l) for l <= 65535 lives in a ring of 65536 costs. The chosen first token is kept per
@@ -23,7 +23,7 @@
 // the candidate considered last (long after short, longer after shorter), which keeps the
 // token count down. Costs are 64-bit: inputs may be close to 2^31 bytes.
 //
-// Cost: time O(n) beyond the match finder, with at most 34 candidates per position; memory
+// Cost: time O(n) beyond the match finder, with at most 33 candidates per position; memory
 // four bytes per input byte for the chosen tokens plus a fixed 512 KiB ring.
 #include "optimal_parse.h"
 
