@@ -26,5 +26,7 @@ run_fixed() {
         -print_final_stats=1 -artifact_prefix="$findings/$target-" "$work" "$here/corpus/$corpus"
 }
 
-run_fixed decode_fuzzer decode "${CRUNCH_DECODE_RUNS:-400000}" 8192
-run_fixed round_trip_fuzzer round_trip "${CRUNCH_ROUND_TRIP_RUNS:-3000}" 4096
+# About a minute each on one core. The search is slow under the sanitizers, so the CI round trip
+# keeps its inputs short (seeds are cut to max_len); run-long.sh covers the full 64 KiB.
+run_fixed decode_fuzzer decode 100000 8192
+run_fixed round_trip_fuzzer round_trip 5000 512
