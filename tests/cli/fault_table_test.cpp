@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -341,13 +342,23 @@ std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
     return "";
 }
 
+// strace's own arguments: its log, then options such as -P and -e.
+std::vector<std::string> straceArguments(const std::string& log, const std::vector<std::string>& options)
+{
+    // LeakSanitizer cannot work under ptrace; the untraced rows cover leaks.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> args = {
+        "-f", "-o", log, "-E", "ASAN_OPTIONS=" + std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0"};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+}
+
 ProcessResult runRow(const FaultCase& row, const fs::path& folder)
 {
     const std::string program = row.program == Program::Cruncher ? CRUNCHER_PATH : UNCRUNCHER_PATH;
     std::vector<std::string> args;
     if (row.wrapper == Wrapper::Strace) {
-        args = {"-f", "-o", "/dev/null"};
-        args.insert(args.end(), row.straceOptions.begin(), row.straceOptions.end());
+        args = straceArguments("/dev/null", row.straceOptions);
         args.push_back(program);
     } else if (row.wrapper == Wrapper::Unprivileged) {
         args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
@@ -424,7 +435,7 @@ TEST(FaultTableLarge, InputPastTheInt32LimitIsRefusedAtOnce)
     const std::vector<std::string> rows[] = {{CRUNCHER_PATH, "huge"}, {UNCRUNCHER_PATH, "huge", "out"}};
     for (const std::vector<std::string>& row : rows) {
         SCOPED_TRACE(row.front());
-        std::vector<std::string> args = {"-f", "-o", "reads.log", "-P", "huge", "-e", "trace=read,readv,pread64"};
+        std::vector<std::string> args = straceArguments("reads.log", {"-P", "huge", "-e", "trace=read,readv,pread64"});
         args.insert(args.end(), row.begin(), row.end());
         // Reading 3 GiB, even of holes, takes far longer than this bound.
         const ProcessResult result =
