@@ -22,11 +22,24 @@ std::int32_t CrunchWriter::open(const std::string& path)
     if (!stream.open(path)) {
         return 1;
     }
+    toMemory = false;
+    startStream();
+    return 0;
+}
+
+void CrunchWriter::openMemory()
+{
+    toMemory = true;
+    memory.clear();
+    startStream();
+}
+
+void CrunchWriter::startStream()
+{
     pending.assign(1, 0);
     placeholderIndex = 0;
     flagByte = 0;
     bitCount = 0;
-    return 0;
 }
 
 void CrunchWriter::writeBit(std::uint32_t bit)
@@ -109,9 +122,8 @@ bool CrunchWriter::finish()
     writeBits(1, endMarkerPrefixBits);
     writeBit(0);
     pending[placeholderIndex] = static_cast<std::uint8_t>(flagByte << (8 - bitCount));
-    stream.write(pending.data(), pending.size());
-    pending.clear();
-    return stream.close();
+    deliver();
+    return toMemory || stream.close();
 }
 
 void CrunchWriter::discard() { stream.discard(); }
@@ -121,7 +133,16 @@ void CrunchWriter::flushFinishedBytes()
     if (pending.size() < flushThresholdBytes) {
         return;
     }
-    stream.write(pending.data(), pending.size());
+    deliver();
+}
+
+void CrunchWriter::deliver()
+{
+    if (toMemory) {
+        memory.insert(memory.end(), pending.begin(), pending.end());
+    } else {
+        stream.write(pending.data(), pending.size());
+    }
     pending.clear();
 }
 

@@ -5,6 +5,7 @@
 #include "search_node.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ class CrunchWriter {
 public:
     // Creates or truncates the output: 0 on success, 1 when it cannot be opened.
     [[nodiscard]] std::int32_t open(const std::string& path);
+    // Collects the stream in memory instead of a file, through the same code path, for tests
+    // and fuzzing; after finish() bytes() holds the complete stream.
+    void openMemory();
+    [[nodiscard]] std::span<const std::uint8_t> bytes() const { return memory; }
 
     void writeBit(std::uint32_t bit);  // any non-zero bit counts as 1
     void writeByte(std::uint8_t byte);
@@ -26,15 +31,20 @@ public:
     void emitMatch(std::int32_t distance, std::int32_t length);
 
     // Writes the end marker, completes the last flag byte and closes the file. True only when
-    // every byte reached the file; on false the caller decides what to do with the remains.
+    // every byte reached the file (always true in memory); on false the caller decides what to
+    // do with the remains.
     [[nodiscard]] bool finish();
     // Removes an incomplete output when it is a regular file.
     void discard();
 
 private:
+    void startStream();
     void flushFinishedBytes();
+    void deliver();  // hands every pending byte to the destination
 
     OutputFile stream;
+    bool toMemory = false;
+    std::vector<std::uint8_t> memory;  // the delivered stream when toMemory
     // Bytes not yet handed to the file: everything from the oldest flag byte still being
     // filled. Only that flag byte (at placeholderIndex) can still change, so the bytes before
     // it are final and are written out in large pieces instead of patched by seeking.

@@ -1,0 +1,457 @@
+// fault_table_test - every bad input and fault a user can hand either program, one row each.
+//
+// Each row prepares its own scratch folder, runs one program (directly, under strace with an
+// injected fault, or as an unprivileged user) and checks the exact exit status, the exact text
+// printed, the exact set of entries left in the folder, and that every entry the row made
+// beforehand is still there with the same type and, for regular files, the same bytes.
+#include "process_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace crunch::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Program { Cruncher, Uncruncher };
+enum class Wrapper { None, Strace, Unprivileged };
+
+const std::string workedAbc("\x1F\x61\x62\x63\x00\xFF\xF0", 7);
+const std::string abcReport = "\nOriginal size:3\nCrunched size:11\n";
+constexpr int rowTimeoutSeconds = 20;
+
+struct FaultCase {
+    FaultCase(std::string rowName, std::function<void(const ScratchDir&)> prepareFolder, Program run,
+              std::vector<std::string> arguments, int status, std::string printed, std::vector<std::string> entries)
+        : name(std::move(rowName)), prepare(std::move(prepareFolder)), program(run), args(std::move(arguments)),
+          exitStatus(status), output(std::move(printed)), entriesAfter(std::move(entries))
+    {
+    }
+
+    std::string name;
+    std::function<void(const ScratchDir&)> prepare;
+    Program program = Program::Uncruncher;
+    std::vector<std::string> args;
+    int exitStatus = 1;
+    std::string output;
+    std::vector<std::string> entriesAfter;
+    std::map<std::string, std::string> filesAfter;  // new or rewritten files and their bytes
+    Wrapper wrapper = Wrapper::None;
+    std::vector<std::string> straceOptions;         // -P path and -e inject=... for Wrapper::Strace
+};
+
+void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
+
+FaultCase leaving(FaultCase row, std::map<std::string, std::string> files)
+{
+    row.filesAfter = std::move(files);
+    return row;
+}
+
+FaultCase underStrace(FaultCase row, std::vector<std::string> options)
+{
+    row.wrapper = Wrapper::Strace;
+    row.straceOptions = std::move(options);
+    return row;
+}
+
+FaultCase unprivileged(FaultCase row)
+{
+    row.wrapper = Wrapper::Unprivileged;
+    return row;
+}
+
+void makeNode(const ScratchDir& dir, const std::string& name, mode_t type, unsigned minorNumber)
+{
+    ASSERT_EQ(mknod((dir / name).c_str(), type | 0666, makedev(1, minorNumber)), 0) << name;
+}
+
+// The null, zero and full devices, made in the row's own folder.
+void makeFullDevice(const ScratchDir& dir, const std::string& name) { makeNode(dir, name, S_IFCHR, 7); }
+
+void makeFifo(const ScratchDir& dir, const std::string& name)
+{
+    ASSERT_EQ(mkfifo((dir / name).c_str(), 0666), 0) << name;
+}
+
+// Writes crunched flag bits and data bytes in token order, for streams the cruncher never makes.
+class StreamBuilder {
+public:
+    void bit(bool one)
+    {
+        if (used == 8) {
+            flagAt = bytes.size();
+            bytes.push_back('\0');
+            used = 0;
+        }
+        if (one) {
+            bytes[flagAt] = static_cast<char>(bytes[flagAt] | (0x80 >> used));
+        }
+        ++used;
+    }
+    void byte(std::uint8_t value) { bytes.push_back(static_cast<char>(value)); }
+    void gamma(std::uint32_t value)
+    {
+        const std::uint32_t code = value + 1;
+        int k = 0;
+        while ((code >> (k + 1)) != 0) {
+            ++k;
+        }
+        for (int i = 0; i < k; ++i) {
+            bit(true);
+        }
+        bit(false);
+        for (int i = k - 1; i >= 0; --i) {
+            bit(((code >> i) & 1) != 0);
+        }
+    }
+    void literal(std::uint8_t value)
+    {
+        bit(false);
+        byte(value);
+    }
+    void match(std::uint32_t distance, std::uint32_t length)
+    {
+        const std::uint32_t offset = distance - 1;
+        bit(true);
+        if (offset > 127) {
+            byte(static_cast<std::uint8_t>((offset & 0x7F) | 0x80));
+            for (std::uint32_t mask = 8; mask != 0; mask >>= 1) {
+                bit(((offset >> 7) & mask) != 0);
+            }
+        } else {
+            byte(static_cast<std::uint8_t>(offset));
+        }
+        gamma(length - 2);
+    }
+    std::string end()
+    {
+        bit(true);
+        byte(0);
+        for (int i = 0; i < 16; ++i) {
+            bit(true);
+        }
+        bit(false);
+        return bytes;
+    }
+
+private:
+    std::string bytes;
+    std::size_t flagAt = 0;
+    int used = 8;
+};
+
+// One literal and a long-form match: exercises the four offset flag bits.
+std::string longOffsetStream()
+{
+    StreamBuilder s;
+    s.literal('q');
+    s.match(1, 200);
+    s.match(150, 10);
+    return s.end();
+}
+
+// Repeats of 65535 bytes until the output would pass the int32 limit, then a proper end.
+std::string repeatFloodStream()
+{
+    StreamBuilder s;
+    s.literal('C');
+    for (std::int64_t produced = 1; produced <= 0x7FFFFFFFLL; produced += 65535) {
+        s.match(1, 65535);
+    }
+    return s.end();
+}
+
+FaultCase corruptStream(const std::string& name, const std::string& stream)
+{
+    return {name, [stream](const ScratchDir& d) { d.writeFile("in.pck", stream); }, Program::Uncruncher,
+            {"in.pck", "out"}, 1, "Corrupted input file\n", {"in.pck"}};
+}
+
+void addStrictPrefixes(std::vector<FaultCase>& cases, const std::string& name, const std::string& stream)
+{
+    for (std::size_t length = 0; length < stream.size(); ++length) {
+        cases.push_back(corruptStream(name + " cut to " + std::to_string(length) + " bytes", stream.substr(0, length)));
+    }
+}
+
+void writeAbc(const ScratchDir& d, const std::string& name) { d.writeFile(name, "abc"); }
+
+FaultCase crunchesNamed(const std::string& name)
+{
+    return leaving({"cruncher reads the path " + name, [name](const ScratchDir& d) { writeAbc(d, name); },
+                    Program::Cruncher, {name}, 0, "Crunching " + name + "..." + "\n" + abcReport,
+                    {name, name + ".pck"}},
+                   {{name + ".pck", workedAbc}});
+}
+
+const auto hasAbcStream = [](const ScratchDir& d) { d.writeFile("abc.pck", workedAbc); };
+
+std::vector<FaultCase> faultCases()
+{
+    std::vector<FaultCase> cases = {
+        // Inputs that are not regular files are refused at once, without blocking.
+        {"cruncher input is a directory", [](const ScratchDir& d) { fs::create_directory(d / "dir"); },
+         Program::Cruncher, {"dir"}, 1, "Unable to open file\n", {"dir"}},
+        {"uncruncher input is a directory", [](const ScratchDir& d) { fs::create_directory(d / "dir"); },
+         Program::Uncruncher, {"dir", "out"}, 1, "Unable to open file", {"dir"}},
+        {"cruncher input is a fifo with no writer", [](const ScratchDir& d) { makeFifo(d, "fifo"); },
+         Program::Cruncher, {"fifo"}, 1, "Unable to open file\n", {"fifo"}},
+        {"uncruncher input is a fifo with no writer", [](const ScratchDir& d) { makeFifo(d, "fifo"); },
+         Program::Uncruncher, {"fifo", "out"}, 1, "Unable to open file", {"fifo"}},
+        {"cruncher input is a zero device", [](const ScratchDir& d) { makeNode(d, "zero", S_IFCHR, 5); },
+         Program::Cruncher, {"zero"}, 1, "Unable to open file\n", {"zero"}},
+        {"uncruncher input is a zero device", [](const ScratchDir& d) { makeNode(d, "zero", S_IFCHR, 5); },
+         Program::Uncruncher, {"zero", "out"}, 1, "Unable to open file", {"zero"}},
+        {"cruncher input is missing", [](const ScratchDir&) {}, Program::Cruncher, {"missing"}, 1,
+         "Unable to open file\n", {}},
+        {"uncruncher input is missing", [](const ScratchDir&) {}, Program::Uncruncher, {"missing", "out"}, 1,
+         "Unable to open file", {}},
+        // Unusual names are only names.
+        crunchesNamed("a file with spaces"),
+        crunchesNamed("-leading-dash"),
+        crunchesNamed("caf\xC3\xA9-\xFF\xFE"),
+        leaving({"uncruncher writes a name with spaces, a dash and non-ASCII bytes", hasAbcStream, Program::Uncruncher,
+                 {"abc.pck", "-out caf\xC3\xA9\xFF"}, 0, "", {"-out caf\xC3\xA9\xFF", "abc.pck"}},
+                {{"-out caf\xC3\xA9\xFF", "abc"}}),
+        // Outputs that cannot take the bytes.
+        {"cruncher output on a full disk",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             makeFullDevice(d, "abc.pck");
+         },
+         Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n",
+         {"abc", "abc.pck"}},
+        {"uncruncher output on a full disk",
+         [](const ScratchDir& d) {
+             hasAbcStream(d);
+             makeFullDevice(d, "full");
+         },
+         Program::Uncruncher, {"abc.pck", "full"}, 1, "Unable to write file\n", {"abc.pck", "full"}},
+        {"uncruncher output in a missing folder", hasAbcStream, Program::Uncruncher, {"abc.pck", "missing/out"}, 1,
+         "Unable to write file\n", {"abc.pck"}},
+        {"uncruncher output is a directory",
+         [](const ScratchDir& d) {
+             hasAbcStream(d);
+             fs::create_directory(d / "dir");
+         },
+         Program::Uncruncher, {"abc.pck", "dir"}, 1, "Unable to write file\n", {"abc.pck", "dir"}},
+        {"cruncher output is a directory",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             fs::create_directory(d / "abc.pck");
+         },
+         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
+        {"uncruncher output is the null device", hasAbcStream, Program::Uncruncher, {"abc.pck", "/dev/null"}, 0, "",
+         {"abc.pck"}},
+        // Faults injected into the system calls on one path.
+        underStrace({"cruncher input read fails", [](const ScratchDir& d) { writeAbc(d, "abc"); }, Program::Cruncher, {"abc"}, 1,
+         "Unable to read file\n", {"abc"}},
+                    {"-P", "abc", "-e", "inject=read:error=EIO:when=1"}),
+        underStrace({"uncruncher input read fails", hasAbcStream, Program::Uncruncher, {"abc.pck", "out"}, 1,
+         "Unable to read file\n", {"abc.pck"}},
+                    {"-P", "abc.pck", "-e", "inject=read:error=EIO:when=1"}),
+        // strace follows the descriptor of a path only when the path exists before the run, so
+        // these outputs are old files being overwritten.
+        underStrace({"cruncher output close fails",
+                     [](const ScratchDir& d) {
+                         writeAbc(d, "abc");
+                         d.writeFile("abc.pck", "old");
+                     },
+                     Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n", {"abc"}},
+                    {"-P", "abc.pck", "-e", "inject=close:error=EIO"}),
+        underStrace({"uncruncher output close fails",
+                     [](const ScratchDir& d) {
+                         hasAbcStream(d);
+                         d.writeFile("out", "old");
+                     },
+                     Program::Uncruncher, {"abc.pck", "out"}, 1, "Unable to write file\n", {"abc.pck"}},
+                    {"-P", "out", "-e", "inject=close:error=EIO"}),
+        // Permission bits, which only bind an unprivileged user.
+        unprivileged({"cruncher input is unreadable",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             fs::permissions(d / "abc", fs::perms::none);
+         },
+         Program::Cruncher, {"abc"}, 1, "Unable to open file\n", {"abc"}}),
+        unprivileged({"uncruncher output folder is read-only",
+         [](const ScratchDir& d) {
+             hasAbcStream(d);
+             fs::create_directory(d / "locked");
+             fs::permissions(d / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
+         },
+         Program::Uncruncher, {"abc.pck", "locked/out"}, 1, "Unable to write file\n", {"abc.pck", "locked"}}),
+        // Streams that do not hold what they claim.
+        corruptStream("stream of zero bytes", std::string(64, '\0')),
+        corruptStream("stream of 0xFF bytes", std::string(64, '\xFF')),
+        corruptStream("repeats past the int32 limit", repeatFloodStream()),
+    };
+    addStrictPrefixes(cases, "empty stream", std::string("\xFF\x00\xFF\x80", 4));
+    addStrictPrefixes(cases, "abc stream", workedAbc);
+    addStrictPrefixes(cases, "aaaa stream", std::string("\x67\x61\x00\x00\xFF\xFC", 6));
+    addStrictPrefixes(cases, "abcabcabcabc stream", std::string("\x1E\x61\x62\x63\x02\x1F\x00\xFF\xF0", 9));
+    addStrictPrefixes(cases, "long offset stream", longOffsetStream());
+    return cases;
+}
+
+struct EntryState {
+    fs::file_type type = fs::file_type::none;
+    std::string bytes;  // regular files only
+    bool operator==(const EntryState&) const = default;
+};
+
+std::map<std::string, EntryState> snapshot(const ScratchDir& dir)
+{
+    std::map<std::string, EntryState> states;
+    for (const std::string& name : dir.entries()) {
+        EntryState state{fs::symlink_status(dir / name).type(), {}};
+        if (state.type == fs::file_type::regular) {
+            state.bytes = dir.readFile(name);
+        }
+        states[name] = state;
+    }
+    return states;
+}
+
+// Why a wrapped row cannot run here, or empty when it can.
+std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
+{
+    if (wrapper == Wrapper::Strace) {
+        const ProcessResult probe = runProgram("/usr/bin/strace", {"-f", "-o", "/dev/null", "/bin/true"}, folder, 10);
+        return probe.exitStatus == 0 ? "" : "strace cannot trace programs here";
+    }
+    if (wrapper == Wrapper::Unprivileged) {
+        const ProcessResult probe = runProgram(
+            "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", UNCRUNCHER_PATH}, folder, 10);
+        return probe.exitStatus == 1 ? "" : "the programs cannot run as user 65534 here";
+    }
+    return "";
+}
+
+// strace's own arguments: its log, then options such as -P and -e.
+std::vector<std::string> straceArguments(const std::string& log, const std::vector<std::string>& options)
+{
+    // LeakSanitizer cannot work under ptrace; the untraced rows cover leaks.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    std::vector<std::string> args = {
+        "-f", "-o", log, "-E", "ASAN_OPTIONS=" + std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0"};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+}
+
+ProcessResult runRow(const FaultCase& row, const fs::path& folder)
+{
+    const std::string program = row.program == Program::Cruncher ? CRUNCHER_PATH : UNCRUNCHER_PATH;
+    std::vector<std::string> args;
+    if (row.wrapper == Wrapper::Strace) {
+        args = straceArguments("/dev/null", row.straceOptions);
+        args.push_back(program);
+    } else if (row.wrapper == Wrapper::Unprivileged) {
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+    }
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    switch (row.wrapper) {
+    case Wrapper::None:
+        return runProgram(program, args, folder, rowTimeoutSeconds);
+    case Wrapper::Strace:
+        return runProgram("/usr/bin/strace", args, folder, rowTimeoutSeconds);
+    case Wrapper::Unprivileged:
+        return runProgram("/usr/bin/setpriv", args, folder, rowTimeoutSeconds);
+    }
+    return {};
+}
+
+class FaultTable : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTable, ExitStatusMessageAndFilesLeft)
+{
+    const FaultCase& row = GetParam();
+    ScratchDir dir("fault-" + std::to_string(std::hash<std::string>{}(row.name)));
+    // Unprivileged rows must reach their files through the scratch folder.
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    row.prepare(dir);
+    const std::string unavailable = wrapperUnavailable(row.wrapper, dir.path());
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    const auto before = snapshot(dir);
+
+    const ProcessResult result = runRow(row, dir.path());
+
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, row.exitStatus);
+    EXPECT_EQ(result.output, row.output);
+    EXPECT_EQ(dir.entries(), row.entriesAfter);
+    const auto after = snapshot(dir);
+    for (const auto& [name, state] : before) {
+        if (row.filesAfter.count(name) == 0 && after.count(name) != 0) {
+            EXPECT_EQ(after.at(name), state) << name << " changed";
+        }
+    }
+    for (const auto& [name, bytes] : row.filesAfter) {
+        EXPECT_EQ(dir.readFile(name), bytes) << name;
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FaultTable, ::testing::ValuesIn(faultCases()),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             std::string id = std::to_string(info.index) + "_";
+                             for (const char c : info.param.name) {
+                                 const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                                 id += plain ? c : '_';
+                             }
+                             return id;
+                         });
+
+// A sparse file past the int32 limit: refused before anything is read, no output left. Where
+// strace runs, the reads on the file are logged to show that there are none.
+TEST(FaultTableLarge, InputPastTheInt32LimitIsRefusedAtOnce)
+{
+    constexpr std::uintmax_t sizeBytes = 3ULL << 30;
+    ScratchDir dir("fault-huge");
+    if (fs::space(dir.path()).available < sizeBytes) {
+        GTEST_SKIP() << "no room for a 3 GiB file in " << dir.path();
+    }
+    ASSERT_EQ(runProgram("/usr/bin/truncate", {"-s", "3G", "huge"}, dir.path(), 10).exitStatus, 0);
+    const bool traced = wrapperUnavailable(Wrapper::Strace, dir.path()).empty();
+    if (!traced) {
+        std::cout << "strace cannot run here: only the time bound shows that nothing is read\n";
+    }
+    const std::vector<std::string> rows[] = {{CRUNCHER_PATH, "huge"}, {UNCRUNCHER_PATH, "huge", "out"}};
+    for (const std::vector<std::string>& row : rows) {
+        SCOPED_TRACE(row.front());
+        std::vector<std::string> args = straceArguments("reads.log", {"-P", "huge", "-e", "trace=read,readv,pread64"});
+        args.insert(args.end(), row.begin(), row.end());
+        // Reading 3 GiB, even of holes, takes far longer than this bound.
+        const ProcessResult result =
+            traced ? runProgram("/usr/bin/strace", args, dir.path(), 5)
+                   : runProgram(row.front(), {row.begin() + 1, row.end()}, dir.path(), 5);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.output, "File too large\n");
+        if (traced) {
+            EXPECT_EQ(dir.readFile("reads.log").find("read"), std::string::npos) << dir.readFile("reads.log");
+            fs::remove(dir / "reads.log");
+        }
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"huge"});
+        EXPECT_EQ(fs::file_size(dir / "huge"), sizeBytes);
+    }
+}
+
+} // namespace
+} // namespace crunch::testing
