@@ -5,6 +5,13 @@
 
 namespace crunch {
 
+OutputFile::~OutputFile()
+{
+    if (stream.is_open()) {
+        discard();
+    }
+}
+
 bool OutputFile::open(const std::string& outputPath)
 {
     path = outputPath;

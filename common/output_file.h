@@ -9,6 +9,13 @@ namespace crunch {
 
 class OutputFile {
 public:
+    OutputFile() = default;
+    // An output still open here was abandoned half written (an exception unwound past it), so
+    // it is incomplete and goes the way of discard().
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
     // Creates or truncates path. False when it cannot be opened.
     [[nodiscard]] bool open(const std::string& path);
     void write(const std::uint8_t* bytes, std::size_t count);
