@@ -5,8 +5,10 @@
 // path of eight tokens, or shorter path that reaches the end of the input, is a candidate; the
 // one that gets furthest wins, then the cheaper, then the one found first in depth-first order
 // with literals explored before matches. The tree has at most 255 inner nodes and lives in the
-// fixed node pool. Each inner node scans all maxDistance candidate distances directly, so one
-// search costs up to 255 * 2046 comparisons: simple and exact, but slow.
+// fixed node pool. Without a match table each inner node scans all maxDistance candidate
+// distances directly, so one search costs up to 255 * 2046 comparisons: simple and exact, but
+// slow. The longest match depends on the position alone, so the driver computes it once per
+// position beforehand (match_finder) and the search looks it up; the tree is the same.
 #include "parse_search.h"
 
 #include "stream_format.h"
@@ -20,6 +22,8 @@ void ParseSearch::setInput(const std::uint8_t* bytes, std::int32_t sizeBytes)
     data = bytes;
     length = sizeBytes;
 }
+
+void ParseSearch::setMatchTable(const StoredMatch* table) { matchTable = table; }
 
 SearchNode* ParseSearch::searchFrom(std::int32_t position)
 {
@@ -67,6 +71,15 @@ LongestMatch ParseSearch::longestMatch(std::int32_t position) const
     return found;
 }
 
+LongestMatch ParseSearch::matchAt(std::int32_t position) const
+{
+    if (matchTable == nullptr) {
+        return longestMatch(position);
+    }
+    const StoredMatch& stored = matchTable[position];
+    return {stored.distance, stored.length};
+}
+
 void ParseSearch::expand(SearchNode* node)
 {
     ++depth;
@@ -85,7 +98,7 @@ void ParseSearch::expand(SearchNode* node)
     node->literalChild = literal;
     expand(literal);
 
-    const LongestMatch match = longestMatch(p);
+    const LongestMatch match = matchAt(p);
     if (match.length >= minMatchLength) {
         SearchNode* child = &nodePool[used++];
         child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),

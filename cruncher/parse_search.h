@@ -1,6 +1,7 @@
 // parse_search - chooses the next tokens by exhaustive depth-limited lookahead.
 #pragma once
 
+#include "position_match.h"
 #include "search_node.h"
 
 #include <cstdint>
@@ -19,6 +20,11 @@ public:
     // Binds the input (owned by the caller) for the searches that follow.
     void setInput(const std::uint8_t* bytes, std::int32_t sizeBytes);
 
+    // Makes the search look the longest match up in table (one entry per input position, owned
+    // by the caller) instead of scanning for it. Without a table, or after setting it to null,
+    // every node scans directly; both ways choose the same tokens.
+    void setMatchTable(const StoredMatch* table);
+
     // Searches from position (0 <= position < input size) and returns the Result node, whose
     // parent chain leads back to the root through the chosen tokens. Valid until the next call.
     [[nodiscard]] SearchNode* searchFrom(std::int32_t position);
@@ -33,6 +39,7 @@ public:
 
 private:
     void expand(SearchNode* node);
+    [[nodiscard]] LongestMatch matchAt(std::int32_t position) const;
 
     std::int32_t depth = 0;
     std::int32_t length = 0;
@@ -40,6 +47,7 @@ private:
     SearchNode* root;
     SearchNode* best;
     std::int32_t used = 0;
+    const StoredMatch* matchTable = nullptr;
 };
 
 } // namespace crunch
