@@ -62,6 +62,16 @@ void report(std::uint16_t& length, std::uint16_t& distance, std::uint16_t count,
     }
 }
 
+// The highest (nearest) source in from..to - 1 whose count is value; value must occur there.
+std::int32_t nearestOf(const std::uint16_t* counts, std::int32_t from, std::int32_t to, std::uint16_t value)
+{
+    std::int32_t source = to - 1;
+    while (source > from && counts[source] != value) {
+        --source;
+    }
+    return source;
+}
+
 #if CRUNCH_AVX2_KERNEL
 
 // One block of 16 counters: compare the sources with the byte at the position, carry the count
@@ -197,30 +207,29 @@ PositionMatch DiagonalCounters::advanceScalar(std::int32_t position)
 {
     const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
     std::uint16_t* counts = counters.get() - base;
+    const std::int32_t longFrom = std::max(0, position - maxDistance);
     const std::int32_t shortFrom = std::max(0, position - maxShortDistance);
-    std::uint16_t longCount = 0;
-    std::uint16_t shortCount = 0;
-    std::int32_t longSource = 0;
-    std::int32_t shortSource = 0;
-    // Ascending sources: each reads its old neighbour above before that one is overwritten, and
-    // ">=" leaves the nearest (highest) source among equal counts.
-    for (std::int32_t source = std::max(0, position - maxDistance); source < position; ++source) {
-        std::uint16_t count = counts[source + 1];
-        count = static_cast<std::uint16_t>(count + (count != saturatedCount ? 1 : 0));
-        count = bytes[static_cast<std::size_t>(source)] == current ? count : 0;
-        counts[source] = count;
-        if (count >= longCount) {
-            longCount = count;
-            longSource = source;
-        }
-        if (source >= shortFrom && count >= shortCount) {
-            shortCount = count;
-            shortSource = source;
-        }
+    // Ascending sources: each reads its old neighbour above before that one is overwritten.
+    for (std::int32_t source = longFrom; source < position; ++source) {
+        const std::uint16_t carried = counts[source + 1];
+        const auto count = static_cast<std::uint16_t>(carried + (carried != saturatedCount ? 1 : 0));
+        counts[source] = bytes[static_cast<std::size_t>(source)] == current ? count : 0;
     }
+    // Greatest counts first (a plain reduction), then the nearest source holding each.
     PositionMatch found;
-    report(found.length, found.distance, longCount, longSource, position);
-    report(found.shortLength, found.shortDistance, shortCount, shortSource, position);
+    const std::uint16_t* const read = counts;
+    const std::uint16_t* const end = read + position;
+    const std::uint16_t* const shortMax = std::max_element(read + shortFrom, end);
+    const std::uint16_t* const longMax = std::max_element(read + longFrom, read + shortFrom);
+    if (shortMax != end) {
+        report(found.shortLength, found.shortDistance, *shortMax, nearestOf(read, shortFrom, position, *shortMax), position);
+    }
+    if (longMax != read + shortFrom && (shortMax == end || *longMax > *shortMax)) {
+        report(found.length, found.distance, *longMax, nearestOf(read, longFrom, shortFrom, *longMax), position);
+    } else {
+        found.length = found.shortLength;
+        found.distance = found.shortDistance;
+    }
     return found;
 }
 
