@@ -169,23 +169,23 @@ TEST(MatchFinder, AgreesWithTheDirectScanOnGeneratedInputs)
     // From these positions the run reaches maxMatchLength bytes before its end, or just not.
     const std::int32_t capEdge = longRunLength - maxMatchLength;
     const Checked alongRun{16411, 40, {capEdge - 1, capEdge, capEdge + 1, longRunLength - 1, longRunLength + 2047}};
-    const std::size_t size = 12000 / sizeScale + 2100;
+    constexpr std::size_t size = 12000 / sizeScale + 2100;
     const std::vector<Case> cases = {
         {"empty", [] { return Bytes{}; }, {}},
         {"one byte", [] { return Bytes{7}; }, {}},
         {"two equal bytes", [] { return Bytes{7, 7}; }, {}},
-        {"alphabet of 1", [size] { return Bytes(size, 0); }, {499, 40, {2045, 2046, 2047, 2048}}},
-        {"alphabet of 2", [size] { return randomBytes(size, 2, 1); }, {}},
-        {"alphabet of 4", [size] { return randomBytes(size, 4, 2); }, {}},
-        {"alphabet of 256", [size] { return randomBytes(size, 256, 3); }, {}},
-        {"random runs", [size] { return randomRuns(size, 300, 4); }, {7, 2200, {}}},
-        {"period 127", [size] { return periodic(size, 127, 5); }, {13, 2200, {}}},
-        {"period 128", [size] { return periodic(size, 128, 6); }, {13, 2200, {}}},
-        {"period 129", [size] { return periodic(size, 129, 7); }, {13, 2200, {}}},
-        {"period 2046", [size] { return periodic(size, 2046, 8); }, {13, 2200, {}}},
-        {"period 2047", [size] { return periodic(size, 2047, 9); }, {13, 2200, {}}},
-        {"period 2048", [size] { return periodic(size, 2048, 10); }, {13, 2200, {}}},
-        {"equal pieces at several distances", [size] { return repeatedPieces(size, 11); }, {}},
+        {"alphabet of 1", [] { return Bytes(size, 0); }, {499, 40, {2045, 2046, 2047, 2048}}},
+        {"alphabet of 2", [] { return randomBytes(size, 2, 1); }, {}},
+        {"alphabet of 4", [] { return randomBytes(size, 4, 2); }, {}},
+        {"alphabet of 256", [] { return randomBytes(size, 256, 3); }, {}},
+        {"random runs", [] { return randomRuns(size, 300, 4); }, {7, 2200, {}}},
+        {"period 127", [] { return periodic(size, 127, 5); }, {13, 2200, {}}},
+        {"period 128", [] { return periodic(size, 128, 6); }, {13, 2200, {}}},
+        {"period 129", [] { return periodic(size, 129, 7); }, {13, 2200, {}}},
+        {"period 2046", [] { return periodic(size, 2046, 8); }, {13, 2200, {}}},
+        {"period 2047", [] { return periodic(size, 2047, 9); }, {13, 2200, {}}},
+        {"period 2048", [] { return periodic(size, 2048, 10); }, {13, 2200, {}}},
+        {"equal pieces at several distances", [] { return repeatedPieces(size, 11); }, {}},
         {"run longer than the length cap", [] { return longRun(); }, alongRun},
     };
     for (const Case& c : cases) {
