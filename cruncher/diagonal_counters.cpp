@@ -16,14 +16,13 @@
 // is a window of the sources near the current position and slides down as the position does.
 //
 // Cost: maxDistance counter updates per position, whatever the data, so runs, periods and random
-// bytes take about the same time as text. The vector kernel keeps a second copy of the counts
-// saturated at 255 in single bytes and updates 32 of them per instruction (64 steps per
-// position), finding their maximum in the same pass. Counts below 255 are exact as they are;
-// only where a byte count has reached 255 does the exact 16-bit count matter, so the kernel
-// carries the 16-bit counts of a block only when the block reaches 255, and only at positions
-// after one whose greatest count was 254 or more (no count can reach 255 otherwise). Finding
-// the nearest source holding the maximum is a second pass, from the nearest distance outwards.
-// Memory: a fixed window of about 18 K counters of each width, independent of the input size.
+// bytes take about the same time as text. The vector kernel updates 16 counts of 16 bits per
+// instruction (128 steps per position), or, while every count is below 255, 32 counts of one
+// byte (64 steps): a count grows by at most one per position, so the greatest count of the
+// previous position says when the bytes are safe, and the counts switch width where needed.
+// The maximum is found in the same pass; the nearest source holding it in a second one, from
+// the nearest distance outwards, stopping at the first block that holds it.
+// Memory: a fixed window of about 18 K counts of each width, independent of the input size.
 #include "diagonal_counters.h"
 
 #include "stream_format.h"
@@ -56,6 +55,10 @@ static_assert(maxShortDistance % blockLanes == 0 && vectorSpan % blockLanes == 0
 static_assert(unusedLowLanes >= 0 && unusedLowLanes < blockLanes);
 
 constexpr std::uint16_t saturatedCount = maxMatchLength;
+// Narrow counts are used while the greatest count of the previous position is below
+// narrowLimit (so every count now fits in a byte), and resumed once it falls below narrowReturn.
+constexpr std::uint16_t narrowLimit = 255;
+constexpr std::uint16_t narrowReturn = 192;
 
 // Turns a greatest count and its source into the reported match (none below minMatchLength).
 void report(std::uint16_t& length, std::uint16_t& distance, std::uint16_t count, std::int32_t source, std::int32_t position)
@@ -78,162 +81,160 @@ std::int32_t nearestOf(const std::uint16_t* counts, std::int32_t from, std::int3
 
 #if CRUNCH_AVX2_KERNEL
 
-constexpr std::uint8_t narrowSaturated = 255;
+// One block of 16 counters: compare the sources with the byte at the position, carry the count
+// from the next position (one place higher), store it and return it.
+__attribute__((target("avx2"), always_inline)) inline __m256i updateBlock(const std::uint8_t* sources,
+                                                                             std::uint16_t* counts, __m256i want)
+{
+    const __m256i wide = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sources)));
+    const __m256i equal = _mm256_cmpeq_epi16(wide, want);
+    const __m256i carried = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + 1));
+    const __m256i counted = _mm256_and_si256(_mm256_adds_epu16(carried, _mm256_set1_epi16(1)), equal);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), counted);
+    return counted;
+}
+
+__attribute__((target("avx2"))) std::uint16_t greatestLane(__m256i values)
+{
+    const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+    // The minimum of the complements is the complement of the maximum.
+    const __m128i least = _mm_minpos_epu16(_mm_xor_si128(halves, _mm_set1_epi16(-1)));
+    return static_cast<std::uint16_t>(~_mm_cvtsi128_si32(least));
+}
+
+// Index of the highest counter equal to value in blocks first..last, or -1. The highest index is
+// the nearest source, so the scan runs downwards and stops at the first block that holds one.
+__attribute__((target("avx2"))) std::int32_t nearestEqual(const std::uint16_t* counts, std::int32_t first,
+                                                           std::int32_t last, std::uint16_t value)
+{
+    const __m256i want = _mm256_set1_epi16(static_cast<std::int16_t>(value));
+    for (std::int32_t block = last; block >= first; --block) {
+        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + block * blockLanes));
+        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(lanes, want)));
+        if (block == 0) {
+            mask &= ~((1U << (2 * unusedLowLanes)) - 1);
+        }
+        if (mask != 0) {
+            return block * blockLanes + (31 - std::countl_zero(mask)) / 2;
+        }
+    }
+    return -1;
+}
+
+// Updates the 16-bit counts of sources position - vectorSpan .. position - 1, given as sources
+// and counts both pointing at the lowest of them, and returns the matches there.
+__attribute__((target("avx2"))) PositionMatch wideUpdate(const std::uint8_t* sources, std::uint16_t* counts,
+                                                        std::uint8_t current, std::int32_t position,
+                                                        std::uint16_t& previousGreatest)
+{
+    const __m256i want = _mm256_set1_epi16(current);
+    const __m256i usedLanes = _mm256_cmpgt_epi16(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                                 _mm256_set1_epi16(unusedLowLanes - 1));
+    __m256i longMax = _mm256_and_si256(updateBlock(sources, counts, want), usedLanes);
+    for (std::int32_t block = 1; block < vectorBlocks - shortBlocks; ++block) {
+        longMax = _mm256_max_epu16(longMax, updateBlock(sources + block * blockLanes, counts + block * blockLanes, want));
+    }
+    __m256i shortMax = _mm256_setzero_si256();
+    for (std::int32_t block = vectorBlocks - shortBlocks; block < vectorBlocks; ++block) {
+        shortMax = _mm256_max_epu16(shortMax, updateBlock(sources + block * blockLanes, counts + block * blockLanes, want));
+    }
+
+    PositionMatch found;
+    const std::int32_t lowest = position - vectorSpan;
+    const std::uint16_t shortCount = greatestLane(shortMax);
+    const std::uint16_t longCount = greatestLane(longMax);
+    previousGreatest = std::max(shortCount, longCount);
+    if (shortCount >= minMatchLength) {
+        const std::int32_t lane = nearestEqual(counts, vectorBlocks - shortBlocks, vectorBlocks - 1, shortCount);
+        report(found.shortLength, found.shortDistance, shortCount, lowest + lane, position);
+    }
+    if (longCount > shortCount) {
+        const std::int32_t lane = nearestEqual(counts, 0, vectorBlocks - shortBlocks - 1, longCount);
+        report(found.length, found.distance, longCount, lowest + lane, position);
+    } else {
+        // Nothing further away is longer, so the nearest of the longest is the short one.
+        found.length = found.shortLength;
+        found.distance = found.shortDistance;
+    }
+    return found;
+}
+
+// The narrow counts: one byte each, 32 per instruction. They are used only while every count is
+// below 255, so they are exact.
 constexpr std::int32_t narrowLanes = 32;
 constexpr std::int32_t narrowBlocks = vectorSpan / narrowLanes;
 constexpr std::int32_t narrowShortBlocks = maxShortDistance / narrowLanes;
 static_assert(maxShortDistance % narrowLanes == 0 && vectorSpan % narrowLanes == 0);
 
-// Where the narrow counts of one position are, all pointing at the lowest source
-// (position - vectorSpan): the input, the counts saturated at 255, and the exact counts.
-struct NarrowView {
-    const std::uint8_t* sources;
-    std::uint8_t* narrow;
-    std::uint16_t* exact;
-};
-
-// The greatest and the nearest among the counts of a range of blocks.
-struct Greatest {
-    std::uint16_t count = 0;
-    std::int32_t lane = 0;  // index from the lowest source
-};
-
-// Lanes of block 0 at distances beyond maxDistance, never reported.
-__attribute__((target("avx2"))) std::uint32_t usedLanesOf(std::int32_t block)
+__attribute__((target("avx2"), always_inline)) inline __m256i updateNarrow(const std::uint8_t* sources, std::uint8_t* counts,
+                                                                              __m256i want)
 {
-    return block == 0 ? ~((1U << unusedLowLanes) - 1) : ~0U;
+    const __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources)), want);
+    const __m256i carried = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + 1));
+    const __m256i counted = _mm256_and_si256(_mm256_add_epi8(carried, _mm256_set1_epi8(1)), equal);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), counted);
+    return counted;
 }
 
 __attribute__((target("avx2"))) std::uint8_t greatestByte(__m256i values)
 {
     const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
     const __m128i words = _mm_and_si128(_mm_max_epu8(halves, _mm_srli_epi16(halves, 8)), _mm_set1_epi16(0xFF));
-    // The minimum of the complements is the complement of the maximum.
     const __m128i least = _mm_minpos_epu16(_mm_xor_si128(words, _mm_set1_epi16(-1)));
     return static_cast<std::uint8_t>(~_mm_cvtsi128_si32(least));
 }
 
-__attribute__((target("avx2"), always_inline)) inline std::uint32_t laneMask(__m256i bytes, std::uint8_t value)
+// Index of the highest narrow count equal to value in blocks first..last, or -1.
+__attribute__((target("avx2"))) std::int32_t nearestNarrow(const std::uint8_t* counts, std::int32_t first,
+                                                            std::int32_t last, std::uint8_t value)
 {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(value)))));
-}
-
-// Carries the exact counts of one block whose narrow counts reach 255: each lane's count from the
-// next position is exact (the stored exact count where the narrow one was saturated), plus one,
-// saturated at maxMatchLength, and zero where the bytes differ.
-__attribute__((target("avx2"))) void carryExact(__m256i carried, __m256i equal, std::uint16_t* exact)
-{
-    for (std::int32_t half = 0; half < 2; ++half) {
-        const __m128i carriedHalf = half == 0 ? _mm256_castsi256_si128(carried) : _mm256_extracti128_si256(carried, 1);
-        const __m128i equalHalf = half == 0 ? _mm256_castsi256_si128(equal) : _mm256_extracti128_si256(equal, 1);
-        const __m256i narrowCount = _mm256_cvtepu8_epi16(carriedHalf);
-        const __m256i saturated = _mm256_cmpeq_epi16(narrowCount, _mm256_set1_epi16(narrowSaturated));
-        const __m256i stored = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(exact + half * blockLanes + 1));
-        const __m256i before = _mm256_blendv_epi8(narrowCount, stored, saturated);
-        const __m256i after = _mm256_and_si256(_mm256_adds_epu16(before, _mm256_set1_epi16(1)), _mm256_cvtepi8_epi16(equalHalf));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(exact + half * blockLanes), after);
-    }
-}
-
-// One block of 32 narrow counts: compare the sources with the byte at the position, carry the
-// count from the next position (one place higher), store and return it. With checkExact, a block
-// that reaches 255 also carries its exact counts.
-__attribute__((target("avx2"), always_inline)) inline __m256i updateNarrow(const NarrowView& view, std::int32_t block,
-                                                                              __m256i want, bool checkExact)
-{
-    const std::int32_t at = block * narrowLanes;
-    const __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(view.sources + at)), want);
-    const __m256i carried = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(view.narrow + at + 1));
-    const __m256i counted = _mm256_and_si256(_mm256_adds_epu8(carried, _mm256_set1_epi8(1)), equal);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(view.narrow + at), counted);
-    if (checkExact && laneMask(counted, narrowSaturated) != 0) {
-        carryExact(carried, equal, view.exact + at);
-    }
-    return counted;
-}
-
-// The greatest count in blocks first..last and its nearest (highest) lane, given the greatest
-// narrow count there. Below 255 the narrow counts are exact; at 255 the exact counts of the
-// saturated lanes decide, and every other lane is shorter.
-__attribute__((target("avx2"))) Greatest greatestIn(const NarrowView& view, std::int32_t first, std::int32_t last,
-                                                   std::uint8_t greatestNarrow)
-{
-    Greatest found;
-    if (greatestNarrow < minMatchLength) {
-        return found;
-    }
-    if (greatestNarrow < narrowSaturated) {
-        found.count = greatestNarrow;
-        for (std::int32_t block = last; block >= first; --block) {
-            const __m256i counts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(view.narrow + block * narrowLanes));
-            const std::uint32_t mask = laneMask(counts, greatestNarrow) & usedLanesOf(block);
-            if (mask != 0) {
-                found.lane = block * narrowLanes + 31 - std::countl_zero(mask);
-                return found;
-            }
+    const __m256i want = _mm256_set1_epi8(static_cast<char>(value));
+    for (std::int32_t block = last; block >= first; --block) {
+        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + block * narrowLanes));
+        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, want)));
+        if (block == 0) {
+            mask &= ~((1U << unusedLowLanes) - 1);
         }
-        return found;
-    }
-    for (std::int32_t block = first; block <= last; ++block) {
-        const __m256i counts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(view.narrow + block * narrowLanes));
-        const std::uint32_t mask = laneMask(counts, narrowSaturated) & usedLanesOf(block);
-        for (std::uint32_t rest = mask; rest != 0; rest &= rest - 1) {
-            const std::int32_t lane = block * narrowLanes + std::countr_zero(rest);
-            // Ascending lanes with ">=": the nearest of equal counts stays.
-            if (view.exact[lane] >= found.count) {
-                found.count = view.exact[lane];
-                found.lane = lane;
-            }
+        if (mask != 0) {
+            return block * narrowLanes + 31 - std::countl_zero(mask);
         }
     }
-    return found;
+    return -1;
 }
 
-// Updates the narrow counts of sources position - vectorSpan .. position - 1 and returns the
-// matches there. previousGreatest is the greatest count of the previous position: below 254 no
-// count can reach 255 now, and the exact counts need no care.
-__attribute__((target("avx2"))) PositionMatch vectorUpdate(const NarrowView view, std::uint8_t current,
-                                                          std::int32_t position, std::uint8_t& previousGreatest)
+// The same as wideUpdate on the narrow counts. Requires previousGreatest < narrowLimit, so that
+// no count can pass 254 here: each grows by at most one per position.
+__attribute__((target("avx2"))) PositionMatch narrowUpdate(const std::uint8_t* sources, std::uint8_t* counts,
+                                                          std::uint8_t current, std::int32_t position,
+                                                          std::uint16_t& previousGreatest)
 {
     const __m256i want = _mm256_set1_epi8(static_cast<char>(current));
-    const bool checkExact = previousGreatest >= narrowSaturated - 1;
     const __m256i usedLanes = _mm256_cmpgt_epi8(
         _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
                          28, 29, 30, 31),
         _mm256_set1_epi8(unusedLowLanes - 1));
-    __m256i longMax = _mm256_and_si256(updateNarrow(view, 0, want, checkExact), usedLanes);
-    __m256i shortMax = _mm256_setzero_si256();
-    if (checkExact) {
-        for (std::int32_t block = 1; block < narrowBlocks - narrowShortBlocks; ++block) {
-            longMax = _mm256_max_epu8(longMax, updateNarrow(view, block, want, true));
-        }
-        for (std::int32_t block = narrowBlocks - narrowShortBlocks; block < narrowBlocks; ++block) {
-            shortMax = _mm256_max_epu8(shortMax, updateNarrow(view, block, want, true));
-        }
-    } else {
-        for (std::int32_t block = 1; block < narrowBlocks - narrowShortBlocks; ++block) {
-            longMax = _mm256_max_epu8(longMax, updateNarrow(view, block, want, false));
-        }
-        for (std::int32_t block = narrowBlocks - narrowShortBlocks; block < narrowBlocks; ++block) {
-            shortMax = _mm256_max_epu8(shortMax, updateNarrow(view, block, want, false));
-        }
+    __m256i longMax = _mm256_and_si256(updateNarrow(sources, counts, want), usedLanes);
+    for (std::int32_t block = 1; block < narrowBlocks - narrowShortBlocks; ++block) {
+        longMax = _mm256_max_epu8(longMax, updateNarrow(sources + block * narrowLanes, counts + block * narrowLanes, want));
     }
-    const std::uint8_t shortNarrow = greatestByte(shortMax);
-    const std::uint8_t longNarrow = greatestByte(longMax);
-    previousGreatest = std::max(shortNarrow, longNarrow);
+    __m256i shortMax = _mm256_setzero_si256();
+    for (std::int32_t block = narrowBlocks - narrowShortBlocks; block < narrowBlocks; ++block) {
+        shortMax = _mm256_max_epu8(shortMax, updateNarrow(sources + block * narrowLanes, counts + block * narrowLanes, want));
+    }
 
     PositionMatch found;
     const std::int32_t lowest = position - vectorSpan;
-    const Greatest nearby = greatestIn(view, narrowBlocks - narrowShortBlocks, narrowBlocks - 1, shortNarrow);
-    report(found.shortLength, found.shortDistance, nearby.count, lowest + nearby.lane, position);
-    Greatest further;
-    if (longNarrow > shortNarrow || longNarrow == narrowSaturated) {
-        further = greatestIn(view, 0, narrowBlocks - narrowShortBlocks - 1, longNarrow);
+    const std::uint8_t shortCount = greatestByte(shortMax);
+    const std::uint8_t longCount = greatestByte(longMax);
+    previousGreatest = std::max(shortCount, longCount);
+    if (shortCount >= minMatchLength) {
+        const std::int32_t lane = nearestNarrow(counts, narrowBlocks - narrowShortBlocks, narrowBlocks - 1, shortCount);
+        report(found.shortLength, found.shortDistance, shortCount, lowest + lane, position);
     }
-    if (further.count > nearby.count) {
-        report(found.length, found.distance, further.count, lowest + further.lane, position);
+    if (longCount > shortCount) {
+        const std::int32_t lane = nearestNarrow(counts, 0, narrowBlocks - narrowShortBlocks - 1, longCount);
+        report(found.length, found.distance, longCount, lowest + lane, position);
     } else {
-        // Nothing further away is longer, so the nearest of the longest is the short one.
         found.length = found.shortLength;
         found.distance = found.shortDistance;
     }
@@ -273,13 +274,16 @@ DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, MatchKer
 PositionMatch DiagonalCounters::advance(std::int32_t position)
 {
     makeRoomBelow(position);
-    if (kernel == MatchKernel::Avx2 && position >= vectorSpan) {
-        narrowInUse = true;
-        return advanceVector(position);
+    const bool vector = kernel == MatchKernel::Avx2 && position >= vectorSpan;
+    // Narrow counts while every count fits in a byte; back to them only well below that, so
+    // that inputs with matches near 255 bytes do not switch at every position.
+    const bool wantNarrow = vector && (narrowCurrent ? previousGreatest < narrowLimit : previousGreatest < narrowReturn);
+    if (wantNarrow != narrowCurrent) {
+        convertCounts(position, wantNarrow);
+        narrowCurrent = wantNarrow;
     }
-    if (narrowInUse) {
-        widenNarrowCounts(position);
-        narrowInUse = false;
+    if (vector) {
+        return advanceVector(position);
     }
     return advanceScalar(position);
 }
@@ -290,8 +294,8 @@ void DiagonalCounters::makeRoomBelow(std::int32_t position)
     if (lowestNeeded >= base) {
         return;
     }
-    // Keep the counters the update reads (sources position - vectorSpan + 1 .. position) and
-    // move them to the top of the window.
+    // Keep the counts the update reads (sources position - vectorSpan + 1 .. position) and move
+    // them to the top of the window.
     const std::int32_t newBase = std::max(0, position + 1 - windowSize);
     const std::int32_t keepFrom = std::max(base, position - vectorSpan + 1);
     const auto kept = static_cast<std::size_t>(position - keepFrom + 1);
@@ -300,13 +304,17 @@ void DiagonalCounters::makeRoomBelow(std::int32_t position)
     base = newBase;
 }
 
-// The scalar kernel continues where the vector kernel stopped: it needs every count exact.
-void DiagonalCounters::widenNarrowCounts(std::int32_t position)
+// Copies the counts the next update reads into the other width. They are all below 255 when
+// they become narrow, so nothing is lost either way.
+void DiagonalCounters::convertCounts(std::int32_t position, bool toNarrow)
 {
-    for (std::int32_t source = std::max(base, position - vectorSpan + 1); source <= position; ++source) {
-        const std::uint8_t count = narrow[static_cast<std::size_t>(source - base)];
-        if (count != narrowSaturated) {
-            counters[static_cast<std::size_t>(source - base)] = count;
+    const std::int32_t from = std::max(base, position - vectorSpan + 1) - base;
+    const std::int32_t to = position - base;
+    for (std::int32_t index = from; index <= to; ++index) {
+        if (toNarrow) {
+            narrow[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(counters[static_cast<std::size_t>(index)]);
+        } else {
+            counters[static_cast<std::size_t>(index)] = narrow[static_cast<std::size_t>(index)];
         }
     }
 }
@@ -345,8 +353,11 @@ PositionMatch DiagonalCounters::advanceVector(std::int32_t position)
 {
 #if CRUNCH_AVX2_KERNEL
     const std::int32_t lowest = position - vectorSpan;
-    const NarrowView view{bytes.data() + lowest, narrow.get() + (lowest - base), counters.get() + (lowest - base)};
-    return vectorUpdate(view, bytes[static_cast<std::size_t>(position)], position, previousGreatest);
+    const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
+    if (narrowCurrent) {
+        return narrowUpdate(bytes.data() + lowest, narrow.get() + (lowest - base), current, position, previousGreatest);
+    }
+    return wideUpdate(bytes.data() + lowest, counters.get() + (lowest - base), current, position, previousGreatest);
 #else
     return advanceScalar(position);
 #endif

@@ -30,7 +30,7 @@ public:
 
 private:
     void makeRoomBelow(std::int32_t position);
-    void widenNarrowCounts(std::int32_t position);
+    void convertCounts(std::int32_t position, bool toNarrow);
     [[nodiscard]] PositionMatch advanceScalar(std::int32_t position);
     [[nodiscard]] PositionMatch advanceVector(std::int32_t position);
 
@@ -38,13 +38,13 @@ private:
     MatchKernel kernel;
     // counters[s - base] is the count of equal bytes from source s and from the current
     // position on (the diagonal at distance position - s), saturated at maxMatchLength.
-    // While the vector kernel runs, narrow[s - base] holds the same count saturated at 255 and
-    // counters[s - base] is exact only where narrow[s - base] is 255.
+    // While narrowCurrent, the vector kernel keeps the same counts in narrow[s - base] instead,
+    // one byte each, and counters is stale.
     std::unique_ptr<std::uint16_t[]> counters;
     std::unique_ptr<std::uint8_t[]> narrow;
     std::int32_t base = 0;
-    bool narrowInUse = false;
-    std::uint8_t previousGreatest = 0;  // greatest narrow count of the previous position
+    bool narrowCurrent = false;
+    std::uint16_t previousGreatest = 0;  // the greatest count at the previous position
 };
 
 } // namespace crunch
