@@ -6,30 +6,27 @@
 // with c_d = 0 past the end of the input. That recurrence is the whole method: it gives exactly
 // what a direct comparison gives, the end of the input and the length cap included, because a
 // direct comparison from p is the comparison of in[p] followed by the one from p + 1. The longest
-// match at p is the greatest c_d(p) over d = 1..maxDistance (the nearest d among equal ones),
+// match at p is the greatest c_d(p) over d = 1..maxDistance (the smallest d among equal ones),
 // the short one the same over d = 1..maxShortDistance; both count only from minMatchLength on.
 //
-// Counters are stored by source position s = p - d rather than by distance, so that the bytes
-// in[s] they are compared with form one contiguous slice of the input, and c_d(p) for source s
-// is computed from c_d(p + 1), stored one place higher at s + 1. Updating in ascending order of s
-// reads every old value before it is overwritten, so one array serves both positions. The array
-// is a window of the sources near the current position and slides down as the position does.
+// One counter per distance, updated in place at every position. The bytes in[p - d] for
+// d = 1, 2, 3, ... are read from a reversed copy of the input near p, where they form one
+// ascending slice, so counters and bytes line up lane by lane in vector registers.
 //
 // Cost: maxDistance counter updates per position, whatever the data, so runs, periods and random
 // bytes take about the same time as text. The vector kernel updates 16 counts of 16 bits per
-// instruction (128 steps per position), or, while every count is below 255, 32 counts of one
+// instruction (128 steps per position) or, while every count is below 255, 32 counts of one
 // byte (64 steps): a count grows by at most one per position, so the greatest count of the
-// previous position says when the bytes are safe, and the counts switch width where needed.
-// The maximum is found in the same pass; the nearest source holding it in a second one, from
-// the nearest distance outwards, stopping at the first block that holds it.
-// Memory: a fixed window of about 18 K counts of each width, independent of the input size.
+// previous position says when bytes are safe, and the counts switch width where needed. The
+// maximum is found in the same pass, the nearest distance holding it in a second one that stops
+// at the first block holding it. Memory: 2048 counts of each width and a reversed window of
+// about 18 KB, whatever the input size.
 #include "diagonal_counters.h"
 
 #include "stream_format.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #define CRUNCH_AVX2_KERNEL 1
@@ -40,19 +37,14 @@ namespace crunch {
 
 namespace {
 
-// The vector kernel covers sources p - vectorSpan .. p - 1 in whole blocks of 16; the lowest two
-// (distances 2047 and 2048) are computed but never reported.
-constexpr std::int32_t blockLanes = 16;
+// The vector kernels cover distances 1..vectorSpan in whole blocks; the last two (2047 and
+// 2048) are computed but never reported.
 constexpr std::int32_t vectorSpan = 2048;
-constexpr std::int32_t vectorBlocks = vectorSpan / blockLanes;
-constexpr std::int32_t shortBlocks = maxShortDistance / blockLanes;
-constexpr std::int32_t unusedLowLanes = vectorSpan - maxDistance;
-// Positions the window can move down before it slides; each slide copies one span of counters.
-constexpr std::int32_t slideStep = 16384;
-constexpr std::int32_t windowSize = vectorSpan + slideStep + blockLanes;
-
-static_assert(maxShortDistance % blockLanes == 0 && vectorSpan % blockLanes == 0);
-static_assert(unusedLowLanes >= 0 && unusedLowLanes < blockLanes);
+constexpr std::int32_t unusedHighLanes = vectorSpan - maxDistance;
+static_assert(unusedHighLanes >= 0 && unusedHighLanes < 16);
+// Positions the reversed window serves before it is refilled.
+constexpr std::int32_t refillStep = 16384;
+constexpr std::int32_t reversedSize = vectorSpan + refillStep;
 
 constexpr std::uint16_t saturatedCount = maxMatchLength;
 // Narrow counts are used while the greatest count of the previous position is below
@@ -60,181 +52,173 @@ constexpr std::uint16_t saturatedCount = maxMatchLength;
 constexpr std::uint16_t narrowLimit = 255;
 constexpr std::uint16_t narrowReturn = 192;
 
-// Turns a greatest count and its source into the reported match (none below minMatchLength).
-void report(std::uint16_t& length, std::uint16_t& distance, std::uint16_t count, std::int32_t source, std::int32_t position)
+// Turns a greatest count and its lane (distance - 1) into the reported match.
+void report(std::uint16_t& length, std::uint16_t& distance, std::uint16_t count, std::int32_t lane)
 {
     if (count >= minMatchLength) {
         length = count;
-        distance = static_cast<std::uint16_t>(position - source);
+        distance = static_cast<std::uint16_t>(lane + 1);
     }
 }
 
-// The highest (nearest) source in from..to - 1 whose count is value; value must occur there.
-std::int32_t nearestOf(const std::uint16_t* counts, std::int32_t from, std::int32_t to, std::uint16_t value)
+// The greatest of counts[from..to - 1], 0 for none; a plain reduction the compiler vectorises.
+std::uint16_t greatestOf(const std::uint16_t* counts, std::int32_t from, std::int32_t to)
 {
-    std::int32_t source = to - 1;
-    while (source > from && counts[source] != value) {
-        --source;
+    std::uint16_t greatest = 0;
+    for (std::int32_t lane = from; lane < to; ++lane) {
+        greatest = std::max(greatest, counts[lane]);
     }
-    return source;
+    return greatest;
+}
+
+// The first lane from on whose count is value, which must occur: the smallest such distance.
+std::int32_t firstOf(const std::uint16_t* counts, std::int32_t from, std::uint16_t value)
+{
+    std::int32_t lane = from;
+    while (counts[lane] != value) {
+        ++lane;
+    }
+    return lane;
 }
 
 #if CRUNCH_AVX2_KERNEL
 
-// One block of 16 counters: compare the sources with the byte at the position, carry the count
-// from the next position (one place higher), store it and return it.
-__attribute__((target("avx2"), always_inline)) inline __m256i updateBlock(const std::uint8_t* sources,
-                                                                             std::uint16_t* counts, __m256i want)
-{
-    const __m256i wide = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sources)));
-    const __m256i equal = _mm256_cmpeq_epi16(wide, want);
-    const __m256i carried = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + 1));
-    const __m256i counted = _mm256_and_si256(_mm256_adds_epu16(carried, _mm256_set1_epi16(1)), equal);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), counted);
-    return counted;
-}
+// The operations of one count width; the kernel below is written once for both.
+template <typename Count>
+struct Width;
 
-__attribute__((target("avx2"))) std::uint16_t greatestLane(__m256i values)
-{
-    const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-    // The minimum of the complements is the complement of the maximum.
-    const __m128i least = _mm_minpos_epu16(_mm_xor_si128(halves, _mm_set1_epi16(-1)));
-    return static_cast<std::uint16_t>(~_mm_cvtsi128_si32(least));
-}
+// 16-bit counts, 16 per register.
+template <>
+struct Width<std::uint16_t> {
+    static constexpr std::int32_t lanes = 16;
 
-// Index of the highest counter equal to value in blocks first..last, or -1. The highest index is
-// the nearest source, so the scan runs downwards and stops at the first block that holds one.
-__attribute__((target("avx2"))) std::int32_t nearestEqual(const std::uint16_t* counts, std::int32_t first,
-                                                           std::int32_t last, std::uint16_t value)
+    __attribute__((target("avx2"), always_inline)) static __m256i broadcast(std::uint16_t value)
+    {
+        return _mm256_set1_epi16(static_cast<std::int16_t>(value));
+    }
+    // Compares the sources with the byte at the position and carries the counts, in place.
+    __attribute__((target("avx2"), always_inline)) static __m256i update(const std::uint8_t* sources, std::uint16_t* counts,
+                                                                        __m256i want)
+    {
+        const __m256i wide = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sources)));
+        const __m256i equal = _mm256_cmpeq_epi16(wide, want);
+        const __m256i carried = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts));
+        const __m256i counted = _mm256_and_si256(_mm256_adds_epu16(carried, _mm256_set1_epi16(1)), equal);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(counts), counted);
+        return counted;
+    }
+    __attribute__((target("avx2"), always_inline)) static __m256i max(__m256i a, __m256i b) { return _mm256_max_epu16(a, b); }
+    // All ones in the lanes below count, zero above.
+    __attribute__((target("avx2"), always_inline)) static __m256i lanesBelow(std::int32_t count)
+    {
+        return _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(count)),
+                                  _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    }
+    // One bit per byte of the lanes that equal want.
+    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalBytes(__m256i values, __m256i want)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(values, want)));
+    }
+    __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
+    {
+        const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+        // The minimum of the complements is the complement of the maximum.
+        const __m128i least = _mm_minpos_epu16(_mm_xor_si128(halves, _mm_set1_epi16(-1)));
+        return static_cast<std::uint16_t>(~_mm_cvtsi128_si32(least));
+    }
+};
+
+// 8-bit counts, 32 per register; only used while no count can pass 255, so no saturation.
+template <>
+struct Width<std::uint8_t> {
+    static constexpr std::int32_t lanes = 32;
+
+    __attribute__((target("avx2"), always_inline)) static __m256i broadcast(std::uint8_t value)
+    {
+        return _mm256_set1_epi8(static_cast<char>(value));
+    }
+    __attribute__((target("avx2"), always_inline)) static __m256i update(const std::uint8_t* sources, std::uint8_t* counts,
+                                                                        __m256i want)
+    {
+        const __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources)), want);
+        const __m256i carried = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts));
+        const __m256i counted = _mm256_and_si256(_mm256_add_epi8(carried, _mm256_set1_epi8(1)), equal);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(counts), counted);
+        return counted;
+    }
+    __attribute__((target("avx2"), always_inline)) static __m256i max(__m256i a, __m256i b) { return _mm256_max_epu8(a, b); }
+    __attribute__((target("avx2"), always_inline)) static __m256i lanesBelow(std::int32_t count)
+    {
+        return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)),
+                                 _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                  22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
+    }
+    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalBytes(__m256i values, __m256i want)
+    {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(values, want)));
+    }
+    __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
+    {
+        const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+        const __m128i words = _mm_and_si128(_mm_max_epu8(halves, _mm_srli_epi16(halves, 8)), _mm_set1_epi16(0xFF));
+        const __m128i least = _mm_minpos_epu16(_mm_xor_si128(words, _mm_set1_epi16(-1)));
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(~_mm_cvtsi128_si32(least)));
+    }
+};
+
+// Lane (distance - 1) of the smallest distance in blocks first..last whose count is value; the
+// scan starts at the nearest block and stops at the first that holds it.
+template <typename Count>
+__attribute__((target("avx2"))) std::int32_t nearestLane(const Count* counts, std::int32_t first, std::int32_t last,
+                                                              std::uint16_t value)
 {
-    const __m256i want = _mm256_set1_epi16(static_cast<std::int16_t>(value));
-    for (std::int32_t block = last; block >= first; --block) {
-        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + block * blockLanes));
-        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(lanes, want)));
-        if (block == 0) {
-            mask &= ~((1U << (2 * unusedLowLanes)) - 1);
-        }
+    using W = Width<Count>;
+    const __m256i want = W::broadcast(static_cast<Count>(value));
+    for (std::int32_t block = first; block <= last; ++block) {
+        const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts + block * W::lanes));
+        const std::uint32_t mask = W::equalBytes(lanes, want);
         if (mask != 0) {
-            return block * blockLanes + (31 - std::countl_zero(mask)) / 2;
+            return block * W::lanes + std::countr_zero(mask) / static_cast<std::int32_t>(sizeof(Count));
         }
     }
-    return -1;
+    return 0;
 }
 
-// Updates the 16-bit counts of sources position - vectorSpan .. position - 1, given as sources
-// and counts both pointing at the lowest of them, and returns the matches there.
-__attribute__((target("avx2"))) PositionMatch wideUpdate(const std::uint8_t* sources, std::uint16_t* counts,
-                                                        std::uint8_t current, std::int32_t position,
-                                                        std::uint16_t& previousGreatest)
+// Updates the counts of distances 1..vectorSpan at position, given the bytes at those distances
+// as one ascending slice, and returns the matches there and the greatest count.
+template <typename Count>
+__attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* sources, Count* counts,
+                                                                std::uint8_t current, std::uint16_t& greatest)
 {
-    const __m256i want = _mm256_set1_epi16(current);
-    const __m256i usedLanes = _mm256_cmpgt_epi16(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                                                 _mm256_set1_epi16(unusedLowLanes - 1));
-    __m256i longMax = _mm256_and_si256(updateBlock(sources, counts, want), usedLanes);
-    for (std::int32_t block = 1; block < vectorBlocks - shortBlocks; ++block) {
-        longMax = _mm256_max_epu16(longMax, updateBlock(sources + block * blockLanes, counts + block * blockLanes, want));
-    }
+    using W = Width<Count>;
+    constexpr std::int32_t blocks = vectorSpan / W::lanes;
+    constexpr std::int32_t shortBlocks = maxShortDistance / W::lanes;
+    static_assert(maxShortDistance % W::lanes == 0);
+    const __m256i want = W::broadcast(current);
     __m256i shortMax = _mm256_setzero_si256();
-    for (std::int32_t block = vectorBlocks - shortBlocks; block < vectorBlocks; ++block) {
-        shortMax = _mm256_max_epu16(shortMax, updateBlock(sources + block * blockLanes, counts + block * blockLanes, want));
+    for (std::int32_t block = 0; block < shortBlocks; ++block) {
+        shortMax = W::max(shortMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
     }
+    __m256i longMax = _mm256_setzero_si256();
+    for (std::int32_t block = shortBlocks; block < blocks - 1; ++block) {
+        longMax = W::max(longMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
+    }
+    // The top lanes of the last block are beyond maxDistance.
+    const __m256i last = W::update(sources + (blocks - 1) * W::lanes, counts + (blocks - 1) * W::lanes, want);
+    longMax = W::max(longMax, _mm256_and_si256(last, W::lanesBelow(W::lanes - unusedHighLanes)));
 
     PositionMatch found;
-    const std::int32_t lowest = position - vectorSpan;
-    const std::uint16_t shortCount = greatestLane(shortMax);
-    const std::uint16_t longCount = greatestLane(longMax);
-    previousGreatest = std::max(shortCount, longCount);
+    const std::uint16_t shortCount = W::greatest(shortMax);
+    const std::uint16_t longCount = W::greatest(longMax);
+    greatest = std::max(shortCount, longCount);
     if (shortCount >= minMatchLength) {
-        const std::int32_t lane = nearestEqual(counts, vectorBlocks - shortBlocks, vectorBlocks - 1, shortCount);
-        report(found.shortLength, found.shortDistance, shortCount, lowest + lane, position);
+        report(found.shortLength, found.shortDistance, shortCount, nearestLane(counts, 0, shortBlocks - 1, shortCount));
     }
     if (longCount > shortCount) {
-        const std::int32_t lane = nearestEqual(counts, 0, vectorBlocks - shortBlocks - 1, longCount);
-        report(found.length, found.distance, longCount, lowest + lane, position);
+        // The unused top lanes may hold longCount too, but a reported lane below them comes first.
+        report(found.length, found.distance, longCount, nearestLane(counts, shortBlocks, blocks - 1, longCount));
     } else {
         // Nothing further away is longer, so the nearest of the longest is the short one.
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
-    }
-    return found;
-}
-
-// The narrow counts: one byte each, 32 per instruction. They are used only while every count is
-// below 255, so they are exact.
-constexpr std::int32_t narrowLanes = 32;
-constexpr std::int32_t narrowBlocks = vectorSpan / narrowLanes;
-constexpr std::int32_t narrowShortBlocks = maxShortDistance / narrowLanes;
-static_assert(maxShortDistance % narrowLanes == 0 && vectorSpan % narrowLanes == 0);
-
-__attribute__((target("avx2"), always_inline)) inline __m256i updateNarrow(const std::uint8_t* sources, std::uint8_t* counts,
-                                                                              __m256i want)
-{
-    const __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources)), want);
-    const __m256i carried = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + 1));
-    const __m256i counted = _mm256_and_si256(_mm256_add_epi8(carried, _mm256_set1_epi8(1)), equal);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), counted);
-    return counted;
-}
-
-__attribute__((target("avx2"))) std::uint8_t greatestByte(__m256i values)
-{
-    const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-    const __m128i words = _mm_and_si128(_mm_max_epu8(halves, _mm_srli_epi16(halves, 8)), _mm_set1_epi16(0xFF));
-    const __m128i least = _mm_minpos_epu16(_mm_xor_si128(words, _mm_set1_epi16(-1)));
-    return static_cast<std::uint8_t>(~_mm_cvtsi128_si32(least));
-}
-
-// Index of the highest narrow count equal to value in blocks first..last, or -1.
-__attribute__((target("avx2"))) std::int32_t nearestNarrow(const std::uint8_t* counts, std::int32_t first,
-                                                            std::int32_t last, std::uint8_t value)
-{
-    const __m256i want = _mm256_set1_epi8(static_cast<char>(value));
-    for (std::int32_t block = last; block >= first; --block) {
-        const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(counts + block * narrowLanes));
-        auto mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lanes, want)));
-        if (block == 0) {
-            mask &= ~((1U << unusedLowLanes) - 1);
-        }
-        if (mask != 0) {
-            return block * narrowLanes + 31 - std::countl_zero(mask);
-        }
-    }
-    return -1;
-}
-
-// The same as wideUpdate on the narrow counts. Requires previousGreatest < narrowLimit, so that
-// no count can pass 254 here: each grows by at most one per position.
-__attribute__((target("avx2"))) PositionMatch narrowUpdate(const std::uint8_t* sources, std::uint8_t* counts,
-                                                          std::uint8_t current, std::int32_t position,
-                                                          std::uint16_t& previousGreatest)
-{
-    const __m256i want = _mm256_set1_epi8(static_cast<char>(current));
-    const __m256i usedLanes = _mm256_cmpgt_epi8(
-        _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                         28, 29, 30, 31),
-        _mm256_set1_epi8(unusedLowLanes - 1));
-    __m256i longMax = _mm256_and_si256(updateNarrow(sources, counts, want), usedLanes);
-    for (std::int32_t block = 1; block < narrowBlocks - narrowShortBlocks; ++block) {
-        longMax = _mm256_max_epu8(longMax, updateNarrow(sources + block * narrowLanes, counts + block * narrowLanes, want));
-    }
-    __m256i shortMax = _mm256_setzero_si256();
-    for (std::int32_t block = narrowBlocks - narrowShortBlocks; block < narrowBlocks; ++block) {
-        shortMax = _mm256_max_epu8(shortMax, updateNarrow(sources + block * narrowLanes, counts + block * narrowLanes, want));
-    }
-
-    PositionMatch found;
-    const std::int32_t lowest = position - vectorSpan;
-    const std::uint8_t shortCount = greatestByte(shortMax);
-    const std::uint8_t longCount = greatestByte(longMax);
-    previousGreatest = std::max(shortCount, longCount);
-    if (shortCount >= minMatchLength) {
-        const std::int32_t lane = nearestNarrow(counts, narrowBlocks - narrowShortBlocks, narrowBlocks - 1, shortCount);
-        report(found.shortLength, found.shortDistance, shortCount, lowest + lane, position);
-    }
-    if (longCount > shortCount) {
-        const std::int32_t lane = nearestNarrow(counts, 0, narrowBlocks - narrowShortBlocks - 1, longCount);
-        report(found.length, found.distance, longCount, lowest + lane, position);
-    } else {
         found.length = found.shortLength;
         found.distance = found.shortDistance;
     }
@@ -262,86 +246,84 @@ MatchKernel fastestKernel()
     return kernelAvailable(MatchKernel::Avx2) ? MatchKernel::Avx2 : MatchKernel::Scalar;
 }
 
-DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, MatchKernel matchKernel)
-    : bytes(input),
-      kernel(matchKernel),
-      counters(std::make_unique<std::uint16_t[]>(windowSize)),
-      narrow(std::make_unique<std::uint8_t[]>(windowSize)),
-      base(std::max<std::int32_t>(0, static_cast<std::int32_t>(input.size()) - windowSize))
+namespace {
+// Counts are aligned for whole-register loads; reserve room to align the start.
+constexpr std::size_t countAlignment = 32;
+
+template <typename Count>
+Count* alignedCounts(std::unique_ptr<Count[]>& storage)
 {
+    storage = std::make_unique<Count[]>(vectorSpan + countAlignment);
+    void* start = storage.get();
+    std::size_t room = (vectorSpan + countAlignment) * sizeof(Count);
+    return static_cast<Count*>(std::align(countAlignment, vectorSpan * sizeof(Count), start, room));
+}
+} // namespace
+
+DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, MatchKernel matchKernel)
+    : bytes(input), kernel(matchKernel), reversed(std::make_unique<std::uint8_t[]>(reversedSize))
+{
+    wideCounts = alignedCounts(wide);
+    narrowCounts = alignedCounts(narrow);
 }
 
 PositionMatch DiagonalCounters::advance(std::int32_t position)
 {
-    makeRoomBelow(position);
     const bool vector = kernel == MatchKernel::Avx2 && position >= vectorSpan;
     // Narrow counts while every count fits in a byte; back to them only well below that, so
     // that inputs with matches near 255 bytes do not switch at every position.
     const bool wantNarrow = vector && (narrowCurrent ? previousGreatest < narrowLimit : previousGreatest < narrowReturn);
     if (wantNarrow != narrowCurrent) {
-        convertCounts(position, wantNarrow);
+        convertCounts(wantNarrow);
         narrowCurrent = wantNarrow;
     }
-    if (vector) {
-        return advanceVector(position);
-    }
-    return advanceScalar(position);
+    return vector ? advanceVector(position) : advanceScalar(position);
 }
 
-void DiagonalCounters::makeRoomBelow(std::int32_t position)
+// The counts are all below 255 when they become narrow, so nothing is lost either way (the
+// unused top lanes excepted, which are never reported).
+void DiagonalCounters::convertCounts(bool toNarrow)
 {
-    const std::int32_t lowestNeeded = std::max(0, position - vectorSpan);
-    if (lowestNeeded >= base) {
-        return;
-    }
-    // Keep the counts the update reads (sources position - vectorSpan + 1 .. position) and move
-    // them to the top of the window.
-    const std::int32_t newBase = std::max(0, position + 1 - windowSize);
-    const std::int32_t keepFrom = std::max(base, position - vectorSpan + 1);
-    const auto kept = static_cast<std::size_t>(position - keepFrom + 1);
-    std::memmove(counters.get() + (keepFrom - newBase), counters.get() + (keepFrom - base), kept * sizeof(std::uint16_t));
-    std::memmove(narrow.get() + (keepFrom - newBase), narrow.get() + (keepFrom - base), kept);
-    base = newBase;
-}
-
-// Copies the counts the next update reads into the other width. They are all below 255 when
-// they become narrow, so nothing is lost either way.
-void DiagonalCounters::convertCounts(std::int32_t position, bool toNarrow)
-{
-    const std::int32_t from = std::max(base, position - vectorSpan + 1) - base;
-    const std::int32_t to = position - base;
-    for (std::int32_t index = from; index <= to; ++index) {
+    for (std::int32_t lane = 0; lane < vectorSpan; ++lane) {
         if (toNarrow) {
-            narrow[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(counters[static_cast<std::size_t>(index)]);
+            narrowCounts[lane] = static_cast<std::uint8_t>(wideCounts[lane]);
         } else {
-            counters[static_cast<std::size_t>(index)] = narrow[static_cast<std::size_t>(index)];
+            wideCounts[lane] = narrowCounts[lane];
         }
     }
+}
+
+const std::uint8_t* DiagonalCounters::sourcesBefore(std::int32_t position)
+{
+    if (reversedTop < 0 || reversedTop - position + 1 + vectorSpan > reversedSize) {
+        reversedTop = position - 1;
+        const std::int32_t filled = std::min(reversedSize, reversedTop + 1);
+        for (std::int32_t j = 0; j < filled; ++j) {
+            reversed[static_cast<std::size_t>(j)] = bytes[static_cast<std::size_t>(reversedTop - j)];
+        }
+    }
+    return reversed.get() + (reversedTop - position + 1);
 }
 
 PositionMatch DiagonalCounters::advanceScalar(std::int32_t position)
 {
     const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
-    std::uint16_t* counts = counters.get() - base;
-    const std::int32_t longFrom = std::max(0, position - maxDistance);
-    const std::int32_t shortFrom = std::max(0, position - maxShortDistance);
-    // Ascending sources: each reads its old neighbour above before that one is overwritten.
-    for (std::int32_t source = longFrom; source < position; ++source) {
-        const std::uint16_t carried = counts[source + 1];
+    const std::uint8_t* sources = sourcesBefore(position);
+    const std::int32_t longTo = std::min(position, maxDistance);
+    const std::int32_t shortTo = std::min(position, maxShortDistance);
+    for (std::int32_t lane = 0; lane < longTo; ++lane) {
+        const std::uint16_t carried = wideCounts[lane];
         const auto count = static_cast<std::uint16_t>(carried + (carried != saturatedCount ? 1 : 0));
-        counts[source] = bytes[static_cast<std::size_t>(source)] == current ? count : 0;
+        wideCounts[lane] = sources[lane] == current ? count : 0;
     }
-    // Greatest counts first (a plain reduction), then the nearest source holding each.
     PositionMatch found;
-    const std::uint16_t* const read = counts;
-    const std::uint16_t* const end = read + position;
-    const std::uint16_t* const shortMax = std::max_element(read + shortFrom, end);
-    const std::uint16_t* const longMax = std::max_element(read + longFrom, read + shortFrom);
-    if (shortMax != end) {
-        report(found.shortLength, found.shortDistance, *shortMax, nearestOf(read, shortFrom, position, *shortMax), position);
+    const std::uint16_t shortCount = greatestOf(wideCounts, 0, shortTo);
+    const std::uint16_t longCount = greatestOf(wideCounts, shortTo, longTo);
+    if (shortCount >= minMatchLength) {
+        report(found.shortLength, found.shortDistance, shortCount, firstOf(wideCounts, 0, shortCount));
     }
-    if (longMax != read + shortFrom && (shortMax == end || *longMax > *shortMax)) {
-        report(found.length, found.distance, *longMax, nearestOf(read, longFrom, shortFrom, *longMax), position);
+    if (longCount > shortCount) {
+        report(found.length, found.distance, longCount, firstOf(wideCounts, shortTo, longCount));
     } else {
         found.length = found.shortLength;
         found.distance = found.shortDistance;
@@ -352,12 +334,12 @@ PositionMatch DiagonalCounters::advanceScalar(std::int32_t position)
 PositionMatch DiagonalCounters::advanceVector(std::int32_t position)
 {
 #if CRUNCH_AVX2_KERNEL
-    const std::int32_t lowest = position - vectorSpan;
     const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
+    const std::uint8_t* sources = sourcesBefore(position);
     if (narrowCurrent) {
-        return narrowUpdate(bytes.data() + lowest, narrow.get() + (lowest - base), current, position, previousGreatest);
+        return vectorUpdate(sources, narrowCounts, current, previousGreatest);
     }
-    return wideUpdate(bytes.data() + lowest, counters.get() + (lowest - base), current, position, previousGreatest);
+    return vectorUpdate(sources, wideCounts, current, previousGreatest);
 #else
     return advanceScalar(position);
 #endif

@@ -20,8 +20,7 @@ enum class MatchKernel { Scalar, Avx2 };
 
 class DiagonalCounters {
 public:
-    // Binds input (owned by the caller, which keeps it alive). The first call of advance must be
-    // for the last position. Requires kernelAvailable(kernel).
+    // Binds input (owned by the caller, which keeps it alive). Requires kernelAvailable(kernel).
     DiagonalCounters(std::span<const std::uint8_t> input, MatchKernel kernel);
 
     // Moves to position, which must be one less than the previous call's (or the last position
@@ -29,22 +28,26 @@ public:
     [[nodiscard]] PositionMatch advance(std::int32_t position);
 
 private:
-    void makeRoomBelow(std::int32_t position);
-    void convertCounts(std::int32_t position, bool toNarrow);
+    void convertCounts(bool toNarrow);
+    [[nodiscard]] const std::uint8_t* sourcesBefore(std::int32_t position);
     [[nodiscard]] PositionMatch advanceScalar(std::int32_t position);
     [[nodiscard]] PositionMatch advanceVector(std::int32_t position);
 
     std::span<const std::uint8_t> bytes;
     MatchKernel kernel;
-    // counters[s - base] is the count of equal bytes from source s and from the current
-    // position on (the diagonal at distance position - s), saturated at maxMatchLength.
-    // While narrowCurrent, the vector kernel keeps the same counts in narrow[s - base] instead,
-    // one byte each, and counters is stale.
-    std::unique_ptr<std::uint16_t[]> counters;
+    // wide[d - 1] is the count of equal bytes from the current position and from d bytes before
+    // it, saturated at maxMatchLength. While narrowCurrent, the vector kernel keeps the counts in
+    // narrow[d - 1] instead, one byte each, and wide is stale.
+    std::unique_ptr<std::uint16_t[]> wide;
     std::unique_ptr<std::uint8_t[]> narrow;
-    std::int32_t base = 0;
+    std::uint16_t* wideCounts = nullptr;  // aligned starts of wide and narrow
+    std::uint8_t* narrowCounts = nullptr;
     bool narrowCurrent = false;
     std::uint16_t previousGreatest = 0;  // the greatest count at the previous position
+    // The input backwards, so that the bytes at distances 1, 2, 3, ... are one ascending slice:
+    // reversed[j] = input[reversedTop - j]. Refilled as the position moves down.
+    std::unique_ptr<std::uint8_t[]> reversed;
+    std::int32_t reversedTop = -1;
 };
 
 } // namespace crunch
