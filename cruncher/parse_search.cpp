@@ -85,9 +85,10 @@ void ParseSearch::expand(SearchNode* node)
     ++depth;
     const std::int32_t p = node->position;
     if (depth > searchDepth || p == length) {
-        if (p > best->position || (p == best->position && node->cost < best->cost)) {
-            best->init(node, NodeKind::Result, node->cost, p);
-        }
+        // Written without a branch: which terminal wins depends on the data and is hard to guess.
+        const bool better = p > best->position || (p == best->position && node->cost < best->cost);
+        best->init(better ? node : best->parent, NodeKind::Result, better ? node->cost : best->cost,
+                   better ? p : best->position);
         --depth;
         return;
     }
