@@ -27,11 +27,10 @@ void ParseSearch::setMatchTable(const StoredMatch* table) { matchTable = table; 
 
 SearchNode* ParseSearch::searchFrom(std::int32_t position)
 {
-    used = 2;
     root->init(nullptr, NodeKind::Root, 0, position);
     best->init(nullptr, NodeKind::Result, 0, 0);
     depth = 0;
-    expand(root);
+    used = expand(root, 1, 2);
     return best;
 }
 
@@ -80,35 +79,32 @@ LongestMatch ParseSearch::matchAt(std::int32_t position) const
     return {stored.distance, stored.length};
 }
 
-void ParseSearch::expand(SearchNode* node)
+std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t nodeDepth, std::int32_t next)
 {
-    ++depth;
     const std::int32_t p = node->position;
-    if (depth > searchDepth || p == length) {
-        // Written without a branch: which terminal wins depends on the data and is hard to guess.
-        const bool better = p > best->position || (p == best->position && node->cost < best->cost);
-        best->init(better ? node : best->parent, NodeKind::Result, better ? node->cost : best->cost,
-                   better ? p : best->position);
-        --depth;
-        return;
+    if (nodeDepth > searchDepth || p == length) {
+        if (p > best->position || (p == best->position && node->cost < best->cost)) {
+            best->init(node, NodeKind::Result, node->cost, p);
+        }
+        return next;
     }
 
-    SearchNode* literal = &nodePool[used++];
+    SearchNode* literal = &nodePool[next++];
     literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
     literal->setLiteral(data[p]);
     node->literalChild = literal;
-    expand(literal);
+    next = expand(literal, nodeDepth + 1, next);
 
     const LongestMatch match = matchAt(p);
     if (match.length >= minMatchLength) {
-        SearchNode* child = &nodePool[used++];
+        SearchNode* child = &nodePool[next++];
         child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
                     p + match.length);
         child->setMatch(match.distance, match.length);
         node->matchChild = child;
-        expand(child);
+        next = expand(child, nodeDepth + 1, next);
     }
-    --depth;
+    return next;
 }
 
 } // namespace crunch

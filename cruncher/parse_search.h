@@ -38,7 +38,11 @@ public:
     [[nodiscard]] LongestMatch longestMatch(std::int32_t position) const;
 
 private:
-    void expand(SearchNode* node);
+    // Expands node at level nodeDepth (the root's expansion is level 1), taking pool entries from
+    // next on, and returns the next free entry. The level and the entry count travel through
+    // the recursion as values rather than through the members depth and used: otherwise every
+    // node would wait for the previous one's store to them.
+    [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t nodeDepth, std::int32_t next);
     [[nodiscard]] LongestMatch matchAt(std::int32_t position) const;
 
     std::int32_t depth = 0;
