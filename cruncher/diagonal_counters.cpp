@@ -37,11 +37,10 @@ namespace crunch {
 
 namespace {
 
-// The vector kernels cover distances 1..vectorSpan in whole blocks; the last two (2047 and
-// 2048) are computed but never reported.
+// The vector kernels cover distances 1..vectorSpan in whole blocks; 2047 and 2048 are computed
+// but never reported.
 constexpr std::int32_t vectorSpan = 2048;
-constexpr std::int32_t unusedHighLanes = vectorSpan - maxDistance;
-static_assert(unusedHighLanes >= 0 && unusedHighLanes < 16);
+static_assert(vectorSpan >= maxDistance && vectorSpan - maxDistance < 16);
 // Positions the reversed window serves before it is refilled.
 constexpr std::int32_t refillStep = 16384;
 constexpr std::int32_t reversedSize = vectorSpan + refillStep;
@@ -184,39 +183,45 @@ __attribute__((target("avx2"))) std::int32_t nearestLane(const Count* counts, st
     return 0;
 }
 
-// Updates the counts of distances 1..vectorSpan at position, given the bytes at those distances
-// as one ascending slice, and returns the matches there and the greatest count.
+// Updates the counts of distances 1..reach (reach = min(position, maxDistance), at least 1),
+// given the bytes at distances 1, 2, 3, ... as one ascending slice, and returns the matches there
+// and the greatest count. The block holding reach is computed whole; its lanes beyond reach hold
+// no real count (at most maxDistance, or no byte that far back) and are left out.
 template <typename Count>
-__attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* sources, Count* counts,
-                                                                std::uint8_t current, std::uint16_t& greatest)
+__attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* sources, Count* counts, std::uint8_t current,
+                                                          std::int32_t reach, std::uint16_t& greatest)
 {
     using W = Width<Count>;
-    constexpr std::int32_t blocks = vectorSpan / W::lanes;
     constexpr std::int32_t shortBlocks = maxShortDistance / W::lanes;
-    static_assert(maxShortDistance % W::lanes == 0);
+    static_assert(maxShortDistance % W::lanes == 0 && vectorSpan % W::lanes == 0);
+    const std::int32_t lastBlock = (reach - 1) / W::lanes;
     const __m256i want = W::broadcast(current);
     __m256i shortMax = _mm256_setzero_si256();
-    for (std::int32_t block = 0; block < shortBlocks; ++block) {
+    for (std::int32_t block = 0; block < std::min(shortBlocks, lastBlock); ++block) {
         shortMax = W::max(shortMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
     }
     __m256i longMax = _mm256_setzero_si256();
-    for (std::int32_t block = shortBlocks; block < blocks - 1; ++block) {
+    for (std::int32_t block = shortBlocks; block < lastBlock; ++block) {
         longMax = W::max(longMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
     }
-    // The top lanes of the last block are beyond maxDistance.
-    const __m256i last = W::update(sources + (blocks - 1) * W::lanes, counts + (blocks - 1) * W::lanes, want);
-    longMax = W::max(longMax, _mm256_and_si256(last, W::lanesBelow(W::lanes - unusedHighLanes)));
+    const __m256i last = _mm256_and_si256(W::update(sources + lastBlock * W::lanes, counts + lastBlock * W::lanes, want),
+                                          W::lanesBelow(reach - lastBlock * W::lanes));
+    if (lastBlock < shortBlocks) {
+        shortMax = W::max(shortMax, last);
+    } else {
+        longMax = W::max(longMax, last);
+    }
 
     PositionMatch found;
     const std::uint16_t shortCount = W::greatest(shortMax);
     const std::uint16_t longCount = W::greatest(longMax);
     greatest = std::max(shortCount, longCount);
+    // The scans run upwards, so they meet a lane below reach before any lane beyond it.
     if (shortCount >= minMatchLength) {
         report(found.shortLength, found.shortDistance, shortCount, nearestLane(counts, 0, shortBlocks - 1, shortCount));
     }
     if (longCount > shortCount) {
-        // The unused top lanes may hold longCount too, but a reported lane below them comes first.
-        report(found.length, found.distance, longCount, nearestLane(counts, shortBlocks, blocks - 1, longCount));
+        report(found.length, found.distance, longCount, nearestLane(counts, shortBlocks, lastBlock, longCount));
     } else {
         // Nothing further away is longer, so the nearest of the longest is the short one.
         found.length = found.shortLength;
@@ -269,7 +274,7 @@ DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, MatchKer
 
 PositionMatch DiagonalCounters::advance(std::int32_t position)
 {
-    const bool vector = kernel == MatchKernel::Avx2 && position >= vectorSpan;
+    const bool vector = kernel == MatchKernel::Avx2 && position > 0;
     // Narrow counts while every count fits in a byte; back to them only well below that, so
     // that inputs with matches near 255 bytes do not switch at every position.
     const bool wantNarrow = vector && (narrowCurrent ? previousGreatest < narrowLimit : previousGreatest < narrowReturn);
@@ -336,10 +341,11 @@ PositionMatch DiagonalCounters::advanceVector(std::int32_t position)
 #if CRUNCH_AVX2_KERNEL
     const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
     const std::uint8_t* sources = sourcesBefore(position);
+    const std::int32_t reach = std::min(position, maxDistance);
     if (narrowCurrent) {
-        return vectorUpdate(sources, narrowCounts, current, previousGreatest);
+        return vectorUpdate(sources, narrowCounts, current, reach, previousGreatest);
     }
-    return vectorUpdate(sources, wideCounts, current, previousGreatest);
+    return vectorUpdate(sources, wideCounts, current, reach, previousGreatest);
 #else
     return advanceScalar(position);
 #endif
