@@ -70,9 +70,10 @@ LongestMatch ParseSearch::longestMatch(std::int32_t position) const
     return found;
 }
 
-LongestMatch ParseSearch::matchAt(std::int32_t position) const
+// Inline: it runs at every inner node, and the table lookup is all it does in the fast case.
+inline LongestMatch ParseSearch::matchAt(std::int32_t position) const
 {
-    if (matchTable == nullptr) {
+    if (matchTable == nullptr) [[unlikely]] {
         return longestMatch(position);
     }
     const StoredMatch& stored = matchTable[position];
