@@ -15,12 +15,15 @@
 //
 // Cost: maxDistance counter updates per position, whatever the data, so runs, periods and random
 // bytes take about the same time as text. The vector kernel updates 16 counts of 16 bits per
-// instruction (128 steps per position) or, while every count is below 255, 32 counts of one
+// instruction (128 steps per position) or, while every count fits in a byte, 32 counts of one
 // byte (64 steps): a count grows by at most one per position, so the greatest count of the
 // previous position says when bytes are safe, and the counts switch width where needed. The
 // maximum is found in the same pass, the nearest distance holding it in a second one that stops
-// at the first block holding it. Memory: 2048 counts of each width and a reversed window of
-// about 18 KB, whatever the input size.
+// at the first block holding it. The scalar kernel does the same one count at a time and is the
+// reference for the vector one. Memory: 2048 counts of each width and a reversed window of
+// about 18 KB, whatever the input size. The method is the wrong choice where most positions
+// need no answer or most distances could be ruled out by a hash of the next bytes; here every
+// position is asked for, and runs and small alphabets must cost no more than text.
 #include "diagonal_counters.h"
 
 #include "stream_format.h"
