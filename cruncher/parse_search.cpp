@@ -30,7 +30,7 @@ SearchNode* ParseSearch::searchFrom(std::int32_t position)
     root->init(nullptr, NodeKind::Root, 0, position);
     best->init(nullptr, NodeKind::Result, 0, 0);
     depth = 0;
-    used = expand(root, 1, 2);
+    used = expand<1>(root, 2);
     return best;
 }
 
@@ -80,30 +80,32 @@ inline LongestMatch ParseSearch::matchAt(std::int32_t position) const
     return {stored.distance, stored.length};
 }
 
-std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t nodeDepth, std::int32_t next)
+template <std::int32_t NodeDepth>
+std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next)
 {
     const std::int32_t p = node->position;
-    if (nodeDepth > searchDepth || p == length) {
+    if (NodeDepth > searchDepth || p == length) {
         if (p > best->position || (p == best->position && node->cost < best->cost)) {
             best->init(node, NodeKind::Result, node->cost, p);
         }
         return next;
     }
+    if constexpr (NodeDepth <= searchDepth) {
+        SearchNode* literal = &nodePool[next++];
+        literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
+        literal->setLiteral(data[p]);
+        node->literalChild = literal;
+        next = expand<NodeDepth + 1>(literal, next);
 
-    SearchNode* literal = &nodePool[next++];
-    literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
-    literal->setLiteral(data[p]);
-    node->literalChild = literal;
-    next = expand(literal, nodeDepth + 1, next);
-
-    const LongestMatch match = matchAt(p);
-    if (match.length >= minMatchLength) {
-        SearchNode* child = &nodePool[next++];
-        child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
-                    p + match.length);
-        child->setMatch(match.distance, match.length);
-        node->matchChild = child;
-        next = expand(child, nodeDepth + 1, next);
+        const LongestMatch match = matchAt(p);
+        if (match.length >= minMatchLength) {
+            SearchNode* child = &nodePool[next++];
+            child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
+                        p + match.length);
+            child->setMatch(match.distance, match.length);
+            node->matchChild = child;
+            next = expand<NodeDepth + 1>(child, next);
+        }
     }
     return next;
 }

@@ -38,11 +38,14 @@ public:
     [[nodiscard]] LongestMatch longestMatch(std::int32_t position) const;
 
 private:
-    // Expands node at level nodeDepth (the root's expansion is level 1), taking pool entries from
-    // next on, and returns the next free entry. The level and the entry count travel through
-    // the recursion as values rather than through the members depth and used: otherwise every
-    // node would wait for the previous one's store to them.
-    [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t nodeDepth, std::int32_t next);
+    // Expands node at level NodeDepth (the root's expansion is level 1), taking pool entries from
+    // next on, and returns the next free entry. The level is a template argument, so the depth
+    // test of every level is settled at compile time; the entry count travels through the
+    // recursion as a value rather than through the member used, so that no node waits for the
+    // previous one's store to it. The members depth and used hold 0 and the final count after
+    // a search.
+    template <std::int32_t NodeDepth>
+    [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t next);
     [[nodiscard]] LongestMatch matchAt(std::int32_t position) const;
 
     std::int32_t depth = 0;
