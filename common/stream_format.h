@@ -12,6 +12,7 @@
 // significant first), where 2^k <= v + 1 < 2^(k+1).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace crunch {
@@ -29,16 +30,11 @@ inline constexpr std::int32_t shortMatchBaseBits = 9;   // flag bit and offset b
 inline constexpr std::int32_t longMatchBaseBits = 13;   // plus four offset flag bits
 inline constexpr std::int32_t endMarkerCostBits = 26;
 
-// Bits of the gamma code of value >= 0: 2k + 1.
+// Bits of the gamma code of value >= 0: 2k + 1, where k + 1 is the bit width of value + 1.
+// Without a loop: the search evaluates it at every match node it creates.
 [[nodiscard]] constexpr std::int32_t gammaLength(std::int32_t value)
 {
-    std::int32_t bits = 1;
-    auto v = static_cast<std::uint32_t>(value);
-    while (v != 0) {
-        v = (v - 1) >> 1;
-        bits += 2;
-    }
-    return bits;
+    return 2 * static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(value) + 1)) - 1;
 }
 
 // Number of one-bits in the prefix of the gamma code of value (k, the top bit of value + 1).

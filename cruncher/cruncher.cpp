@@ -3,10 +3,12 @@
 
 #include "console_messages.h"
 #include "crunch_writer.h"
+#include "match_finder.h"
 #include "optimal_parse.h"
 #include "parse_search.h"
 
 #include <iostream>
+#include <memory>
 
 namespace crunch {
 
@@ -39,6 +41,13 @@ std::int64_t Cruncher::crunchWithSearch(std::span<const std::uint8_t> bytes, Cru
     ParseSearch search;
     const auto size = static_cast<std::int32_t>(bytes.size());
     search.setInput(bytes.data(), size);
+    // The longest match at every position, found once instead of at every node that reaches it.
+    const auto table = std::make_unique_for_overwrite<StoredMatch[]>(bytes.size());
+    MatchFinder finder;
+    finder.scanBackward(bytes, [&table](std::int32_t at, const PositionMatch& match) {
+        table[static_cast<std::size_t>(at)] = {match.length, match.distance};
+    });
+    search.setMatchTable(table.get());
     std::int32_t position = 0;
     std::int64_t bits = 0;
     while (position < size) {

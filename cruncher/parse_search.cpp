@@ -5,8 +5,10 @@
 // path of eight tokens, or shorter path that reaches the end of the input, is a candidate; the
 // one that gets furthest wins, then the cheaper, then the one found first in depth-first order
 // with literals explored before matches. The tree has at most 255 inner nodes and lives in the
-// fixed node pool. Each inner node scans all maxDistance candidate distances directly, so one
-// search costs up to 255 * 2046 comparisons: simple and exact, but slow.
+// fixed node pool. Without a match table each inner node scans all maxDistance candidate
+// distances directly, so one search costs up to 255 * 2046 comparisons: simple and exact, but
+// slow. The longest match depends on the position alone, so the driver computes it once per
+// position beforehand (match_finder) and the search looks it up; the tree is the same.
 #include "parse_search.h"
 
 #include "stream_format.h"
@@ -21,13 +23,14 @@ void ParseSearch::setInput(const std::uint8_t* bytes, std::int32_t sizeBytes)
     length = sizeBytes;
 }
 
+void ParseSearch::setMatchTable(const StoredMatch* table) { matchTable = table; }
+
 SearchNode* ParseSearch::searchFrom(std::int32_t position)
 {
-    used = 2;
     root->init(nullptr, NodeKind::Root, 0, position);
     best->init(nullptr, NodeKind::Result, 0, 0);
     depth = 0;
-    expand(root);
+    used = expand<1>(root, 2);
     return best;
 }
 
@@ -67,34 +70,44 @@ LongestMatch ParseSearch::longestMatch(std::int32_t position) const
     return found;
 }
 
-void ParseSearch::expand(SearchNode* node)
+// Inline: it runs at every inner node, and the table lookup is all it does in the fast case.
+inline LongestMatch ParseSearch::matchAt(std::int32_t position) const
 {
-    ++depth;
+    if (matchTable == nullptr) [[unlikely]] {
+        return longestMatch(position);
+    }
+    const StoredMatch& stored = matchTable[position];
+    return {stored.distance, stored.length};
+}
+
+template <std::int32_t NodeDepth>
+std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next)
+{
     const std::int32_t p = node->position;
-    if (depth > searchDepth || p == length) {
+    if (NodeDepth > searchDepth || p == length) {
         if (p > best->position || (p == best->position && node->cost < best->cost)) {
             best->init(node, NodeKind::Result, node->cost, p);
         }
-        --depth;
-        return;
+        return next;
     }
+    if constexpr (NodeDepth <= searchDepth) {
+        SearchNode* literal = &nodePool[next++];
+        literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
+        literal->setLiteral(data[p]);
+        node->literalChild = literal;
+        next = expand<NodeDepth + 1>(literal, next);
 
-    SearchNode* literal = &nodePool[used++];
-    literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
-    literal->setLiteral(data[p]);
-    node->literalChild = literal;
-    expand(literal);
-
-    const LongestMatch match = longestMatch(p);
-    if (match.length >= minMatchLength) {
-        SearchNode* child = &nodePool[used++];
-        child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
-                    p + match.length);
-        child->setMatch(match.distance, match.length);
-        node->matchChild = child;
-        expand(child);
+        const LongestMatch match = matchAt(p);
+        if (match.length >= minMatchLength) {
+            SearchNode* child = &nodePool[next++];
+            child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
+                        p + match.length);
+            child->setMatch(match.distance, match.length);
+            node->matchChild = child;
+            next = expand<NodeDepth + 1>(child, next);
+        }
     }
-    --depth;
+    return next;
 }
 
 } // namespace crunch

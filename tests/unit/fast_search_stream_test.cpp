@@ -1,0 +1,130 @@
+// The cruncher's streams with the per-position match table equal those of the direct-scan search.
+#include "crunch_writer.h"
+#include "cruncher.h"
+#include "parse_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace crunch {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+#ifdef CRUNCH_SANITIZED_BUILD
+constexpr std::size_t pieceScale = 8;
+#else
+constexpr std::size_t pieceScale = 1;
+#endif
+
+Bytes readBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+Bytes corpusPiece(const std::string& name, std::size_t offset, std::size_t size)
+{
+    const Bytes whole = readBytes(std::filesystem::path(CRUNCH_CORPUS_DIR) / name);
+    offset = std::min(offset, whole.size());
+    const std::size_t end = std::min(whole.size(), offset + size / pieceScale);
+    return {whole.begin() + static_cast<std::ptrdiff_t>(offset), whole.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+Bytes randomText(std::size_t size, std::uint32_t alphabet, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& byte : bytes) {
+        byte = static_cast<std::uint8_t>('a' + random() % alphabet);
+    }
+    return bytes;
+}
+
+class FastSearchStream : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = std::filesystem::temp_directory_path() /
+                 ("fast_search_stream_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    // The whole stream written by the cruncher's own lookahead mode.
+    Bytes crunchedByCruncher(const Bytes& input)
+    {
+        CrunchWriter writer;
+        const auto path = folder / "fast.pck";
+        EXPECT_EQ(writer.open(path.string()), 0);
+        Cruncher cruncher;
+        static_cast<void>(cruncher.crunchTokens(input, writer));
+        EXPECT_TRUE(writer.finish());
+        return readBytes(path);
+    }
+
+    // The reference: the search scanning every distance at every node, driven position by
+    // position as the cruncher does.
+    Bytes crunchedByDirectSearch(const Bytes& input)
+    {
+        CrunchWriter writer;
+        const auto path = folder / "direct.pck";
+        EXPECT_EQ(writer.open(path.string()), 0);
+        ParseSearch search;
+        const auto size = static_cast<std::int32_t>(input.size());
+        search.setInput(input.data(), size);
+        for (std::int32_t position = 0; position < size;) {
+            const SearchNode* result = search.searchFrom(position);
+            writer.emitPath(result);
+            position = result->position;
+        }
+        EXPECT_TRUE(writer.finish());
+        return readBytes(path);
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(FastSearchStream, EqualsTheDirectSearchStream)
+{
+    struct Case {
+        std::string name;
+        Bytes input;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}},
+        {"one byte", bytesOf("a")},
+        {"run of four", bytesOf("aaaa")},
+        {"period three", bytesOf("abcabcabcabc")},
+        {"short text", bytesOf("the cat sat on the mat; the cat sat on the hat")},
+        {"two letters", randomText(3000, 2, 1)},
+        {"four letters", randomText(5000, 4, 2)},
+        {"alice29.txt", corpusPiece("alice29.txt", 0, 40000)},
+        {"lcet10.txt", corpusPiece("lcet10.txt", 200000, 30000)},
+        {"kppkn.gtb", corpusPiece("kppkn.gtb", 50000, 20000)},
+        {"urls.10K", corpusPiece("urls.10K", 300000, 25000)},
+        {"fireworks.jpeg", corpusPiece("fireworks.jpeg", 0, 20000)},
+        {"geo.protodata", corpusPiece("geo.protodata", 10000, 30000)},
+        {"html", corpusPiece("html", 0, 50000)},
+    };
+    for (const Case& c : cases) {
+        const Bytes direct = crunchedByDirectSearch(c.input);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_EQ(crunchedByCruncher(c.input), direct) << c.name;
+    }
+}
+
+} // namespace
+} // namespace crunch

@@ -1,0 +1,214 @@
+// Differential tests: the counters of scanBackward against the direct scan, at every position.
+#include "diagonal_counters.h"
+#include "match_finder.h"
+#include "stream_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace crunch {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+#ifdef CRUNCH_SANITIZED_BUILD
+constexpr std::int32_t sizeScale = 4;
+#else
+constexpr std::int32_t sizeScale = 1;
+#endif
+
+Bytes randomBytes(std::size_t size, std::uint32_t alphabet, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes(size);
+    for (auto& byte : bytes) {
+        byte = static_cast<std::uint8_t>(random() % alphabet);
+    }
+    return bytes;
+}
+
+// Runs of random length over a small alphabet: long equal stretches with many near-equal ones.
+Bytes randomRuns(std::size_t size, std::uint32_t longestRun, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        const auto run = 1 + random() % longestRun;
+        bytes.insert(bytes.end(), std::min<std::size_t>(run, size - bytes.size()), static_cast<std::uint8_t>(random() % 3));
+    }
+    return bytes;
+}
+
+// A random pattern of the given period, repeated, with a few bytes changed so that matches at
+// the period and at its neighbours end at different places.
+Bytes periodic(std::size_t size, std::size_t period, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const Bytes pattern = randomBytes(period, 256, seed);
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = pattern[i % period];
+    }
+    for (int change = 0; change < 6; ++change) {
+        bytes[random() % size] ^= 0x5A;
+    }
+    return bytes;
+}
+
+// One random piece copied to several places: equally long matches at several distances, some
+// short-form and some long-form, so the nearest must be chosen among them.
+Bytes repeatedPieces(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes = randomBytes(size, 256, seed);
+    const Bytes piece = randomBytes(40, 256, seed + 1);
+    for (std::size_t at = 0; at + piece.size() < size; at += piece.size() + random() % 200) {
+        std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return bytes;
+}
+
+// A run longer than maxMatchLength, then a shorter one, then random bytes: matches hit the cap.
+constexpr std::int32_t longRunLength = maxMatchLength + 3000;
+
+Bytes longRun()
+{
+    Bytes bytes = randomBytes(longRunLength + 5500, 2, 9);
+    std::fill_n(bytes.begin(), longRunLength, 'a');
+    std::fill_n(bytes.begin() + longRunLength, 2500, 'b');
+    return bytes;
+}
+
+Bytes corpusFile(const std::string& name)
+{
+    std::ifstream file(std::filesystem::path(CRUNCH_CORPUS_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Where the direct scan runs: every step-th position, all within edge of both ends (where the
+// window is not yet full and where matches meet the end), and the extra positions.
+struct Checked {
+    std::int32_t step = 1;
+    std::int32_t edge = 2200;
+    std::vector<std::int32_t> extra;
+};
+
+std::vector<std::int32_t> checkedPositions(std::int32_t size, const Checked& checked)
+{
+    std::vector<std::int32_t> positions;
+    for (std::int32_t position = 0; position < size; ++position) {
+        if (position < checked.edge || position >= size - checked.edge || position % checked.step == 0 ||
+            std::find(checked.extra.begin(), checked.extra.end(), position) != checked.extra.end()) {
+            positions.push_back(position);
+        }
+    }
+    return positions;
+}
+
+std::vector<PositionMatch> scanAll(const Bytes& input, MatchKernel kernel)
+{
+    std::vector<PositionMatch> found(input.size());
+    auto expected = static_cast<std::int32_t>(input.size()) - 1;
+    MatchFinder finder(kernel);
+    finder.scanBackward(input, [&](std::int32_t position, const PositionMatch& match) {
+        EXPECT_EQ(position, expected) << "positions must arrive from the last down to 0, once each";
+        found[static_cast<std::size_t>(position)] = match;
+        --expected;
+    });
+    EXPECT_EQ(expected, -1);
+    return found;
+}
+
+void expectSame(const PositionMatch& fast, const PositionMatch& direct, const std::string& name, std::int32_t position)
+{
+    EXPECT_EQ(fast.length, direct.length) << name << " at " << position;
+    EXPECT_EQ(fast.distance, direct.distance) << name << " at " << position;
+    EXPECT_EQ(fast.shortLength, direct.shortLength) << name << " at " << position;
+    EXPECT_EQ(fast.shortDistance, direct.shortDistance) << name << " at " << position;
+}
+
+// Every kernel this machine runs must agree with the direct scan at the checked positions and
+// with the scalar kernel at every position.
+void checkInput(const std::string& name, const Bytes& input, const Checked& checked)
+{
+    const std::vector<PositionMatch> scalar = scanAll(input, MatchKernel::Scalar);
+    for (const std::int32_t position : checkedPositions(static_cast<std::int32_t>(input.size()), checked)) {
+        expectSame(scalar[static_cast<std::size_t>(position)], MatchFinder::directMatch(input, position), name, position);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    if (!kernelAvailable(MatchKernel::Avx2)) {
+        return;
+    }
+    const std::vector<PositionMatch> vector = scanAll(input, MatchKernel::Avx2);
+    for (std::size_t position = 0; position < input.size(); ++position) {
+        expectSame(vector[position], scalar[position], name + " (vector kernel)", static_cast<std::int32_t>(position));
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(MatchFinder, AgreesWithTheDirectScanOnGeneratedInputs)
+{
+    struct Case {
+        std::string name;
+        std::function<Bytes()> make;
+        Checked checked;
+    };
+    // From these positions the run reaches maxMatchLength bytes before its end, or just not.
+    const std::int32_t capEdge = longRunLength - maxMatchLength;
+    const Checked alongRun{16411, 40, {capEdge - 1, capEdge, capEdge + 1, longRunLength - 1, longRunLength + 2047}};
+    constexpr std::size_t size = 12000 / sizeScale + 2100;
+    const std::vector<Case> cases = {
+        {"empty", [] { return Bytes{}; }, {}},
+        {"one byte", [] { return Bytes{7}; }, {}},
+        {"two equal bytes", [] { return Bytes{7, 7}; }, {}},
+        {"alphabet of 1", [] { return Bytes(size, 0); }, {499, 40, {2045, 2046, 2047, 2048}}},
+        {"alphabet of 2", [] { return randomBytes(size, 2, 1); }, {}},
+        {"alphabet of 4", [] { return randomBytes(size, 4, 2); }, {}},
+        {"alphabet of 256", [] { return randomBytes(size, 256, 3); }, {}},
+        {"random runs", [] { return randomRuns(size, 300, 4); }, {7, 2200, {}}},
+        {"period 127", [] { return periodic(size, 127, 5); }, {13, 2200, {}}},
+        {"period 128", [] { return periodic(size, 128, 6); }, {13, 2200, {}}},
+        {"period 129", [] { return periodic(size, 129, 7); }, {13, 2200, {}}},
+        {"period 2046", [] { return periodic(size, 2046, 8); }, {13, 2200, {}}},
+        {"period 2047", [] { return periodic(size, 2047, 9); }, {13, 2200, {}}},
+        {"period 2048", [] { return periodic(size, 2048, 10); }, {13, 2200, {}}},
+        {"equal pieces at several distances", [] { return repeatedPieces(size, 11); }, {}},
+        {"run longer than the length cap", [] { return longRun(); }, alongRun},
+    };
+    for (const Case& c : cases) {
+        checkInput(c.name, c.make(), c.checked);
+    }
+}
+
+TEST(MatchFinder, AgreesWithTheDirectScanOnTheCorpus)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR)) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_FALSE(names.empty()) << "no corpus files in " << CRUNCH_CORPUS_DIR;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        // A prefix long enough for several slides of the counter window; the scalar reference
+        // over whole files would take too long.
+        Bytes input = corpusFile(name);
+        input.resize(std::min<std::size_t>(input.size(), 60000 / sizeScale));
+        checkInput(name, input, {53, 2200, {}});
+    }
+}
+
+} // namespace
+} // namespace crunch
