@@ -5,7 +5,7 @@
 #include "output_file.h"
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 #include <string>
 
 namespace crunch {
@@ -22,9 +22,12 @@ public:
     [[nodiscard]] std::int32_t load(const std::string& path);
 
 private:
+    // Decodes the loaded stream into output; false when the stream is damaged.
+    [[nodiscard]] bool expand();
+
     OutputFile stream;
     LoadedFile input;
-    std::unique_ptr<std::uint8_t[]> output;
+    std::vector<std::uint8_t> output;
 };
 
 } // namespace crunch

@@ -3,6 +3,7 @@
 
 #include "stream_format.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace crunch {
@@ -74,6 +75,8 @@ struct CountingSink {
     void copy(std::int64_t, std::int64_t, std::int64_t) {}
 };
 
+constexpr std::int64_t shortCopyBytes = 16;
+
 // Writes into a buffer that the counting pass sized; every range was validated there.
 struct WritingSink {
     std::uint8_t* out;
@@ -89,15 +92,52 @@ struct WritingSink {
     {
         const std::uint8_t* from = out + at - distance;
         std::uint8_t* to = out + at;
-        if (distance >= length) {
+        if (distance >= length && length > shortCopyBytes) {
             std::memcpy(to, from, static_cast<std::size_t>(length));
         } else {
-            // Overlapping: front to back, so the last `distance` bytes repeat as a pattern.
+            // Front to back, so that an overlapping copy repeats the last `distance` bytes as a
+            // pattern; most matches are a few bytes long, where this beats a call to memcpy.
             for (std::int64_t t = 0; t < length; ++t) {
                 to[t] = from[t];
             }
         }
         end = at + length;
+    }
+};
+
+// Writes into a buffer that grows geometrically ahead of every write.
+struct GrowingSink {
+    std::vector<std::uint8_t>& out;
+
+    void literal(std::uint8_t byte)
+    {
+        const std::size_t at = end;
+        makeRoom(at + 1);
+        out[at] = byte;
+        end = at + 1;
+    }
+    void repeat(std::int64_t at, std::int64_t length)
+    {
+        makeRoom(static_cast<std::size_t>(at + length));
+        writer().repeat(at, length);
+        end = static_cast<std::size_t>(at + length);
+    }
+    void copy(std::int64_t at, std::int64_t distance, std::int64_t length)
+    {
+        makeRoom(static_cast<std::size_t>(at + length));
+        writer().copy(at, distance, length);
+        end = static_cast<std::size_t>(at + length);
+    }
+
+    std::size_t end = 0;
+
+private:
+    WritingSink writer() { return WritingSink{out.data()}; }
+    void makeRoom(std::size_t needed)
+    {
+        if (needed > out.size()) {
+            out.resize(std::max(needed, out.size() * 2));
+        }
     }
 };
 
@@ -173,6 +213,18 @@ DecodeResult run(std::span<const std::uint8_t> input, std::int32_t outputLimit, 
 }
 
 } // namespace
+
+DecodeResult StreamDecoder::decode(std::span<const std::uint8_t> input, std::int32_t outputLimit,
+                                   std::vector<std::uint8_t>& output)
+{
+    output.clear();
+    // Most streams expand a few times over; starting there saves most of the regrowth.
+    output.resize(std::min<std::size_t>(input.size() * 4, static_cast<std::size_t>(outputLimit)));
+    GrowingSink sink{output};
+    const DecodeResult result = run(input, outputLimit, sink);
+    output.resize(result.status == DecodeStatus::Ok ? static_cast<std::size_t>(result.sizeBytes) : 0);
+    return result;
+}
 
 DecodeResult StreamDecoder::measure(std::span<const std::uint8_t> input, std::int32_t outputLimit)
 {

@@ -7,13 +7,15 @@
 // gamma prefix against the widest one that can still fit the limit. Bytes after the end marker
 // are ignored.
 //
-// Decoding runs in two passes over the same loop: measure() validates the stream and counts its
-// output without writing anything, so that a tiny stream asking for gigabytes is refused before
-// any allocation; decodeInto() then fills a buffer of exactly that size.
+// One loop serves three ways of running it. decode() expands in a single pass into a buffer that
+// grows as the output does, up to a limit the caller keeps modest. measure() validates the stream
+// and counts its output without writing anything, so that a tiny stream asking for gigabytes is
+// refused before any allocation; decodeInto() then fills a buffer of exactly that size.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace crunch {
 
@@ -32,6 +34,11 @@ struct DecodeResult {
 
 class StreamDecoder {
 public:
+    // Expands the stream in one pass into output (resized to the result), growing it as needed.
+    // OutputTooLarge means only that the output would pass outputLimit.
+    [[nodiscard]] static DecodeResult decode(std::span<const std::uint8_t> input, std::int32_t outputLimit,
+                                             std::vector<std::uint8_t>& output);
+
     // Validates the whole stream and returns its output size, writing nothing.
     [[nodiscard]] static DecodeResult measure(std::span<const std::uint8_t> input, std::int32_t outputLimit);
 

@@ -1,5 +1,6 @@
 // uncruncher_cli_test - the built uncruncher in scratch folders: messages, exit status, files left.
 #include "process_runner.h"
+#include "stream_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,24 @@ TEST(UncruncherCli, ExpandsTheWorkedStreams)
         EXPECT_EQ(dir.entries(), (Names{"in.pck", "out"})) << c.output;
         EXPECT_EQ(dir.readFile("out"), c.output);
     }
+}
+
+// Forty repeats of 65535 bytes from a stream of about two hundred bytes: far more expansion than
+// the one-pass decoder starts with, so this output is measured before it is allocated.
+TEST(UncruncherCli, ExpandsAStreamThatGrowsFarBeyondItsSize)
+{
+    StreamBuilder builder;
+    builder.literal('z');
+    for (int i = 0; i < 40; ++i) {
+        builder.match(1, 65535);
+    }
+    const std::vector<std::uint8_t>& stream = builder.endMarker().stream();
+    ScratchDir dir("uncruncher-far");
+    dir.writeFile("in.pck", std::string(stream.begin(), stream.end()));
+    const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"in.pck", "out"}, dir.path());
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(dir.readFile("out"), std::string(1 + 40 * 65535, 'z'));
 }
 
 TEST(UncruncherCli, UsageWhenArgumentsAreMissing)

@@ -108,6 +108,11 @@ TEST(StreamDecoder, CraftedStreams)
     for (const DecodeCase& c : decodeCases()) {
         const DecodeResult r = StreamDecoder::measure(c.stream, c.limit);
         EXPECT_EQ(r.status, c.status) << c.name;
+        // The one-pass decoder agrees with the two passes on every row.
+        std::vector<std::uint8_t> grown(3, 0xEE);
+        const DecodeResult onePass = StreamDecoder::decode(c.stream, c.limit, grown);
+        EXPECT_EQ(onePass.status, c.status) << c.name;
+        EXPECT_EQ(std::string(grown.begin(), grown.end()), c.status == DecodeStatus::Ok ? c.output : "") << c.name;
         if (r.status != DecodeStatus::Ok || c.status != DecodeStatus::Ok) {
             continue;
         }
