@@ -9,13 +9,9 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${CRUNCH_FUZZ_BUILD_DIR:-$root/build-fuzz}
 minutes=${1:-30}
 . "$here/fuzz_common.sh"
-
-ensure_fuzzer_runtime
-build_fuzzers
+prepare_fuzzers
 
 run_long() {
     local run=$1 target=$2 corpus=$3 max_len=$4
