@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,6 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace crunch::testing {
 namespace {
@@ -43,9 +43,9 @@ struct FaultCase {
 
     std::string name;
     std::function<void(const ScratchDir&)> prepare;
-    Program program = Program::Uncruncher;
+    Program program;
     std::vector<std::string> args;
-    int exitStatus = 1;
+    int exitStatus;
     std::string output;
     std::vector<std::string> entriesAfter;
     std::map<std::string, std::string> filesAfter;  // new or rewritten files and their bytes
@@ -74,13 +74,13 @@ FaultCase unprivileged(FaultCase row)
     return row;
 }
 
-void makeNode(const ScratchDir& dir, const std::string& name, mode_t type, unsigned minorNumber)
+// Memory devices (5 zero, 7 full), made in the row's own folder so that none in /dev is touched.
+void makeMemoryDevice(const ScratchDir& dir, const std::string& name, unsigned minorNumber)
 {
-    ASSERT_EQ(mknod((dir / name).c_str(), type | 0666, makedev(1, minorNumber)), 0) << name;
+    ASSERT_EQ(mknod((dir / name).c_str(), S_IFCHR | 0666, makedev(1, minorNumber)), 0) << name;
 }
 
-// The null, zero and full devices, made in the row's own folder.
-void makeFullDevice(const ScratchDir& dir, const std::string& name) { makeNode(dir, name, S_IFCHR, 7); }
+void makeFullDevice(const ScratchDir& dir, const std::string& name) { makeMemoryDevice(dir, name, 7); }
 
 void makeFifo(const ScratchDir& dir, const std::string& name)
 {
@@ -212,9 +212,9 @@ std::vector<FaultCase> faultCases()
          Program::Cruncher, {"fifo"}, 1, "Unable to open file\n", {"fifo"}},
         {"uncruncher input is a fifo with no writer", [](const ScratchDir& d) { makeFifo(d, "fifo"); },
          Program::Uncruncher, {"fifo", "out"}, 1, "Unable to open file", {"fifo"}},
-        {"cruncher input is a zero device", [](const ScratchDir& d) { makeNode(d, "zero", S_IFCHR, 5); },
+        {"cruncher input is a zero device", [](const ScratchDir& d) { makeMemoryDevice(d, "zero", 5); },
          Program::Cruncher, {"zero"}, 1, "Unable to open file\n", {"zero"}},
-        {"uncruncher input is a zero device", [](const ScratchDir& d) { makeNode(d, "zero", S_IFCHR, 5); },
+        {"uncruncher input is a zero device", [](const ScratchDir& d) { makeMemoryDevice(d, "zero", 5); },
          Program::Uncruncher, {"zero", "out"}, 1, "Unable to open file", {"zero"}},
         {"cruncher input is missing", [](const ScratchDir&) {}, Program::Cruncher, {"missing"}, 1,
          "Unable to open file\n", {}},
@@ -258,11 +258,11 @@ std::vector<FaultCase> faultCases()
         {"uncruncher output is the null device", hasAbcStream, Program::Uncruncher, {"abc.pck", "/dev/null"}, 0, "",
          {"abc.pck"}},
         // Faults injected into the system calls on one path.
-        underStrace({"cruncher input read fails", [](const ScratchDir& d) { writeAbc(d, "abc"); }, Program::Cruncher, {"abc"}, 1,
-         "Unable to read file\n", {"abc"}},
+        underStrace({"cruncher input read fails", [](const ScratchDir& d) { writeAbc(d, "abc"); },
+                     Program::Cruncher, {"abc"}, 1, "Unable to read file\n", {"abc"}},
                     {"-P", "abc", "-e", "inject=read:error=EIO:when=1"}),
         underStrace({"uncruncher input read fails", hasAbcStream, Program::Uncruncher, {"abc.pck", "out"}, 1,
-         "Unable to read file\n", {"abc.pck"}},
+                     "Unable to read file\n", {"abc.pck"}},
                     {"-P", "abc.pck", "-e", "inject=read:error=EIO:when=1"}),
         // strace follows the descriptor of a path only when the path exists before the run, so
         // these outputs are old files being overwritten.
@@ -271,7 +271,8 @@ std::vector<FaultCase> faultCases()
                          writeAbc(d, "abc");
                          d.writeFile("abc.pck", "old");
                      },
-                     Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n", {"abc"}},
+                     Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n",
+                     {"abc"}},
                     {"-P", "abc.pck", "-e", "inject=close:error=EIO"}),
         underStrace({"uncruncher output close fails",
                      [](const ScratchDir& d) {
@@ -282,19 +283,20 @@ std::vector<FaultCase> faultCases()
                     {"-P", "out", "-e", "inject=close:error=EIO"}),
         // Permission bits, which only bind an unprivileged user.
         unprivileged({"cruncher input is unreadable",
-         [](const ScratchDir& d) {
-             writeAbc(d, "abc");
-             fs::permissions(d / "abc", fs::perms::none);
-         },
-         Program::Cruncher, {"abc"}, 1, "Unable to open file\n", {"abc"}}),
+                      [](const ScratchDir& d) {
+                          writeAbc(d, "abc");
+                          fs::permissions(d / "abc", fs::perms::none);
+                      },
+                      Program::Cruncher, {"abc"}, 1, "Unable to open file\n", {"abc"}}),
         unprivileged({"uncruncher output folder is read-only",
-         [](const ScratchDir& d) {
-             hasAbcStream(d);
-             fs::create_directory(d / "locked");
-             fs::permissions(d / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                               fs::perms::others_exec);
-         },
-         Program::Uncruncher, {"abc.pck", "locked/out"}, 1, "Unable to write file\n", {"abc.pck", "locked"}}),
+                      [](const ScratchDir& d) {
+                          hasAbcStream(d);
+                          fs::create_directory(d / "locked");
+                          fs::permissions(d / "locked", fs::perms::owner_write | fs::perms::group_write,
+                                          fs::perm_options::remove);
+                      },
+                      Program::Uncruncher, {"abc.pck", "locked/out"}, 1, "Unable to write file\n",
+                      {"abc.pck", "locked"}}),
         // Streams that do not hold what they claim.
         corruptStream("stream of zero bytes", std::string(64, '\0')),
         corruptStream("stream of 0xFF bytes", std::string(64, '\xFF')),
@@ -347,8 +349,8 @@ std::vector<std::string> straceArguments(const std::string& log, const std::vect
 {
     // LeakSanitizer cannot work under ptrace; the untraced rows cover leaks.
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    std::vector<std::string> args = {
-        "-f", "-o", log, "-E", "ASAN_OPTIONS=" + std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0"};
+    const std::string noLeakCheck = std::string(asanOptions != nullptr ? asanOptions : "") + ":detect_leaks=0";
+    std::vector<std::string> args = {"-f", "-o", log, "-E", "ASAN_OPTIONS=" + noLeakCheck};
     args.insert(args.end(), options.begin(), options.end());
     return args;
 }
@@ -412,8 +414,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, FaultTable, ::testing::ValuesIn(faultCases()),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                              std::string id = std::to_string(info.index) + "_";
                              for (const char c : info.param.name) {
-                                 const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-                                 id += plain ? c : '_';
+                                 id += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
                              }
                              return id;
                          });

@@ -1,5 +1,9 @@
 # fuzz_common - shared steps of the fuzz scripts: clang's fuzzer runtime and the instrumented build.
-# Sourced by run-ci.sh and run-long.sh; expects $root (the source tree) and $build (the build folder).
+# Sourced by run-ci.sh and run-long.sh. Sets $root (the source tree) and $build (the build folder,
+# build-fuzz unless CRUNCH_FUZZ_BUILD_DIR says otherwise).
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${CRUNCH_FUZZ_BUILD_DIR:-$root/build-fuzz}
 
 # Installs clang and its fuzzer runtime with apt-get, but only when a probe program cannot be
 # linked with -fsanitize=fuzzer,address,undefined.
@@ -27,6 +31,11 @@ ensure_fuzzer_runtime() {
 build_fuzzers() {
     cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUNCH_FUZZ=ON
     cmake --build "$build" -j"${CRUNCH_BUILD_JOBS:-4}" --target decode_fuzzer round_trip_fuzzer
+}
+
+prepare_fuzzers() {
+    ensure_fuzzer_runtime
+    build_fuzzers
 }
 
 fuzzer_path() {

@@ -9,12 +9,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-root=$(cd "$here/../.." && pwd)
-build=${CRUNCH_FUZZ_BUILD_DIR:-$root/build-fuzz}
 . "$here/fuzz_common.sh"
-
-ensure_fuzzer_runtime
-build_fuzzers
+prepare_fuzzers
 
 run_fixed() {
     local target=$1 corpus=$2 runs=$3 max_len=$4
