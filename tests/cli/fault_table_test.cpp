@@ -1,10 +1,12 @@
 // fault_table_test - every bad input and fault a user can hand either program, one row each.
 //
 // Each row prepares its own scratch folder, runs one program (directly, under strace with an
-// injected fault, or as an unprivileged user) and checks the exact exit status, the exact text
-// printed, the exact set of entries left in the folder, and that every entry the row made
-// beforehand is still there with the same type and, for regular files, the same bytes.
+// injected fault, as an unprivileged user, or with little address space) and checks the exact
+// exit status, the exact text printed, the exact set of entries left in the folder, and that
+// every entry the row made beforehand is still there with the same type and, for regular files,
+// the same bytes.
 #include "process_runner.h"
+#include "stream_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Program { Cruncher, Uncruncher };
-enum class Wrapper { None, Strace, Unprivileged };
+enum class Wrapper { None, Strace, Unprivileged, MemoryLimit };
 
 const std::string workedAbc("\x1F\x61\x62\x63\x00\xFF\xF0", 7);
 const std::string abcReport = "\nOriginal size:3\nCrunched size:11\n";
@@ -74,6 +76,40 @@ FaultCase unprivileged(FaultCase row)
     return row;
 }
 
+// The bytes of a crafted stream, as the programs read them from a file.
+std::string streamText(const StreamBuilder& builder)
+{
+    const std::vector<std::uint8_t>& bytes = builder.stream();
+    return {bytes.begin(), bytes.end()};
+}
+
+// Runs the program with its address space limited to memoryLimitBytes.
+FaultCase memoryLimited(FaultCase row)
+{
+    row.wrapper = Wrapper::MemoryLimit;
+    return row;
+}
+constexpr std::uintmax_t memoryLimitBytes = 320u << 20;
+
+// A sparse file of sizeBytes zero bytes.
+void makeSparseFile(const ScratchDir& dir, const std::string& name, std::uintmax_t sizeBytes)
+{
+    dir.writeFile(name, "");
+    std::filesystem::resize_file(dir / name, sizeBytes);
+}
+
+// One literal and enough repeats for a gibibyte: a valid stream of about 80 KB.
+std::string gibibyteStream()
+{
+    StreamBuilder s;
+    s.literal('z');
+    for (int i = 0; i < 16384; ++i) {
+        s.match(1, 65535);
+    }
+    s.endMarker();
+    return streamText(s);
+}
+
 // Memory devices (5 zero, 7 full), made in the row's own folder so that none in /dev is touched.
 void makeMemoryDevice(const ScratchDir& dir, const std::string& name, unsigned minorNumber)
 {
@@ -87,73 +123,6 @@ void makeFifo(const ScratchDir& dir, const std::string& name)
     ASSERT_EQ(mkfifo((dir / name).c_str(), 0666), 0) << name;
 }
 
-// Writes crunched flag bits and data bytes in token order, for streams the cruncher never makes.
-class StreamBuilder {
-public:
-    void bit(bool one)
-    {
-        if (used == 8) {
-            flagAt = bytes.size();
-            bytes.push_back('\0');
-            used = 0;
-        }
-        if (one) {
-            bytes[flagAt] = static_cast<char>(bytes[flagAt] | (0x80 >> used));
-        }
-        ++used;
-    }
-    void byte(std::uint8_t value) { bytes.push_back(static_cast<char>(value)); }
-    void gamma(std::uint32_t value)
-    {
-        const std::uint32_t code = value + 1;
-        int k = 0;
-        while ((code >> (k + 1)) != 0) {
-            ++k;
-        }
-        for (int i = 0; i < k; ++i) {
-            bit(true);
-        }
-        bit(false);
-        for (int i = k - 1; i >= 0; --i) {
-            bit(((code >> i) & 1) != 0);
-        }
-    }
-    void literal(std::uint8_t value)
-    {
-        bit(false);
-        byte(value);
-    }
-    void match(std::uint32_t distance, std::uint32_t length)
-    {
-        const std::uint32_t offset = distance - 1;
-        bit(true);
-        if (offset > 127) {
-            byte(static_cast<std::uint8_t>((offset & 0x7F) | 0x80));
-            for (std::uint32_t mask = 8; mask != 0; mask >>= 1) {
-                bit(((offset >> 7) & mask) != 0);
-            }
-        } else {
-            byte(static_cast<std::uint8_t>(offset));
-        }
-        gamma(length - 2);
-    }
-    std::string end()
-    {
-        bit(true);
-        byte(0);
-        for (int i = 0; i < 16; ++i) {
-            bit(true);
-        }
-        bit(false);
-        return bytes;
-    }
-
-private:
-    std::string bytes;
-    std::size_t flagAt = 0;
-    int used = 8;
-};
-
 // One literal and a long-form match: exercises the four offset flag bits.
 std::string longOffsetStream()
 {
@@ -161,7 +130,8 @@ std::string longOffsetStream()
     s.literal('q');
     s.match(1, 200);
     s.match(150, 10);
-    return s.end();
+    s.endMarker();
+    return streamText(s);
 }
 
 // Repeats of 65535 bytes until the output would pass the int32 limit, then a proper end.
@@ -172,7 +142,8 @@ std::string repeatFloodStream()
     for (std::int64_t produced = 1; produced <= 0x7FFFFFFFLL; produced += 65535) {
         s.match(1, 65535);
     }
-    return s.end();
+    s.endMarker();
+    return streamText(s);
 }
 
 FaultCase corruptStream(const std::string& name, const std::string& stream)
@@ -297,6 +268,16 @@ std::vector<FaultCase> faultCases()
                       },
                       Program::Uncruncher, {"abc.pck", "locked/out"}, 1, "Unable to write file\n",
                       {"abc.pck", "locked"}}),
+        // Memory that cannot be had: the input loads, the work does not fit, nothing is left.
+        memoryLimited({"cruncher runs out of memory",
+                       [](const ScratchDir& d) { makeSparseFile(d, "big", 160u << 20); }, Program::Cruncher,
+                       {"big"}, 1, "Crunching big...\nNot enough memory\n", {"big"}}),
+        memoryLimited({"cruncher runs out of memory in optimal mode",
+                       [](const ScratchDir& d) { makeSparseFile(d, "big", 160u << 20); }, Program::Cruncher,
+                       {"--optimal", "big"}, 1, "Crunching big...\nNot enough memory\n", {"big"}}),
+        memoryLimited({"uncruncher runs out of memory",
+                       [](const ScratchDir& d) { d.writeFile("huge.pck", gibibyteStream()); }, Program::Uncruncher,
+                       {"huge.pck", "out"}, 1, "Not enough memory\n", {"huge.pck"}}),
         // Streams that do not hold what they claim.
         corruptStream("stream of zero bytes", std::string(64, '\0')),
         corruptStream("stream of 0xFF bytes", std::string(64, '\xFF')),
@@ -336,6 +317,13 @@ std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
         const ProcessResult probe = runProgram("/usr/bin/strace", {"-f", "-o", "/dev/null", "/bin/true"}, folder, 10);
         return probe.exitStatus == 0 ? "" : "strace cannot trace programs here";
     }
+    if (wrapper == Wrapper::MemoryLimit) {
+#ifdef CRUNCH_SANITIZED_BUILD
+        return "the sanitizers need more address space than the limit allows";
+#else
+        return fs::exists("/usr/bin/prlimit") ? "" : "prlimit is not installed";
+#endif
+    }
     if (wrapper == Wrapper::Unprivileged) {
         const ProcessResult probe = runProgram(
             "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", UNCRUNCHER_PATH}, folder, 10);
@@ -364,6 +352,8 @@ ProcessResult runRow(const FaultCase& row, const fs::path& folder)
         args.push_back(program);
     } else if (row.wrapper == Wrapper::Unprivileged) {
         args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+    } else if (row.wrapper == Wrapper::MemoryLimit) {
+        args = {"--as=" + std::to_string(memoryLimitBytes), program};
     }
     args.insert(args.end(), row.args.begin(), row.args.end());
     switch (row.wrapper) {
@@ -373,6 +363,8 @@ ProcessResult runRow(const FaultCase& row, const fs::path& folder)
         return runProgram("/usr/bin/strace", args, folder, rowTimeoutSeconds);
     case Wrapper::Unprivileged:
         return runProgram("/usr/bin/setpriv", args, folder, rowTimeoutSeconds);
+    case Wrapper::MemoryLimit:
+        return runProgram("/usr/bin/prlimit", args, folder, rowTimeoutSeconds);
     }
     return {};
 }

@@ -21,7 +21,7 @@ namespace {
 constexpr std::size_t maxInputBytes = 64 * 1024;
 
 // Every crunching mode whose streams must round-trip.
-constexpr crunch::CrunchMode fuzzedModes[] = {crunch::CrunchMode::Lookahead};
+constexpr crunch::CrunchMode fuzzedModes[] = {crunch::CrunchMode::Lookahead, crunch::CrunchMode::Optimal};
 
 void require(bool holds)
 {
