@@ -291,7 +291,7 @@ __attribute__((target("avx2"))) PositionMatch fullReachUpdate(const std::uint8_t
     __m256i groupMax[groupCount];
     const __m256i shortMax = updateGroup<Count, false>(sources, counts, want);
     __m256i longMax = _mm256_setzero_si256();
-#pragma GCC unroll 2
+#pragma GCC unroll 16
     for (std::int32_t group = 1; group < groupCount - 1; ++group) {
         groupMax[group] = updateGroup<Count, false>(sources + group * groupLanes, counts + group * groupLanes, want);
         longMax = W::max(longMax, groupMax[group]);
@@ -387,9 +387,8 @@ const std::uint8_t* DiagonalCounters::sourcesBefore(std::int32_t position)
     if (reversedTop < 0 || reversedTop - position + 1 + vectorSpan > reversedSize) {
         reversedTop = position - 1;
         const std::int32_t filled = std::min(reversedSize, reversedTop + 1);
-        for (std::int32_t j = 0; j < filled; ++j) {
-            reversed[static_cast<std::size_t>(j)] = bytes[static_cast<std::size_t>(reversedTop - j)];
-        }
+        const std::uint8_t* end = bytes.data() + reversedTop + 1;
+        std::reverse_copy(end - filled, end, reversed.get());
     }
     return reversed.get() + (reversedTop - position + 1);
 }
