@@ -122,6 +122,15 @@ struct Width<std::uint16_t> {
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(values, want)));
     }
+    // One bit per lane of the two blocks from counts, in lane order, for the lanes equal to want.
+    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalPair(const std::uint16_t* counts, __m256i want)
+    {
+        const __m256i low = _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts)), want);
+        const __m256i high = _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts + lanes)), want);
+        // Packing interleaves the 128-bit halves; the permutation puts the lanes back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(packed));
+    }
     __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
     {
         const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
@@ -160,6 +169,10 @@ struct Width<std::uint8_t> {
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(values, want)));
     }
+    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalPair(const std::uint8_t* counts, __m256i want)
+    {
+        return equalBytes(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts)), want);
+    }
     __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
     {
         const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
@@ -187,25 +200,57 @@ __attribute__((target("avx2"))) std::int32_t nearestLane(const Count* counts, st
     return 0;
 }
 
-// The reported matches from the greatest short and long counts; the nearest lane holding the
-// long count is searched in blocks longFirst..longLast. The scans run upwards, so they meet a
-// lane below reach before any lane beyond it.
+// With every distance in reach, the counts form groups of groupLanes lanes: group 0 is exactly
+// the short range and groups 1.. the rest. The update keeps the greatest count of each group, so
+// the nearest lane holding the greatest long count is found by testing groups from the nearest
+// on and then only the blocks of the first group that holds it, instead of every block up to it.
+constexpr std::int32_t groupLanes = maxShortDistance;
+constexpr std::int32_t groupCount = vectorSpan / groupLanes;
+static_assert(vectorSpan % groupLanes == 0 && vectorSpan - maxDistance < 32);
+
+// The first lane of the group at counts whose count is value, which must occur there; without
+// branches, since which lane it is varies from one position to the next.
+template <typename Count>
+__attribute__((target("avx2"), always_inline)) inline std::int32_t firstInGroup(const Count* counts, std::uint16_t value)
+{
+    using W = Width<Count>;
+    // equalPair covers 32 lanes, so a group is four of them.
+    static_assert(groupLanes == 4 * 32);
+    const __m256i want = W::broadcast(static_cast<Count>(value));
+    const std::uint64_t near = W::equalPair(counts, want) | std::uint64_t{W::equalPair(counts + 32, want)} << 32;
+    const std::uint64_t far = W::equalPair(counts + 64, want) | std::uint64_t{W::equalPair(counts + 96, want)} << 32;
+    return near != 0 ? std::countr_zero(near) : 64 + std::countr_zero(far);
+}
+
+// The reported matches from the greatest short and long counts. The nearest lane holding the
+// long count is searched from the group maxima when there are any, else in blocks from the
+// first long one to lastBlock. The scans run upwards, so they meet a lane below reach before any
+// lane beyond it.
 template <typename Count>
 __attribute__((target("avx2"), always_inline)) inline PositionMatch nearestMatches(const Count* counts, std::uint16_t shortCount,
-                                                                                  std::uint16_t longCount, std::int32_t longFirst,
-                                                                                  std::int32_t longLast)
+                                                                                  std::uint16_t longCount, const __m256i* groupMax,
+                                                                                  std::int32_t lastBlock)
 {
-    constexpr std::int32_t shortBlocks = maxShortDistance / Width<Count>::lanes;
+    using W = Width<Count>;
     PositionMatch found;
     if (shortCount >= minMatchLength) {
-        report(found.shortLength, found.shortDistance, shortCount, nearestLane(counts, 0, shortBlocks - 1, shortCount));
+        report(found.shortLength, found.shortDistance, shortCount, firstInGroup(counts, shortCount));
     }
-    if (longCount > shortCount) {
-        report(found.length, found.distance, longCount, nearestLane(counts, longFirst, longLast, longCount));
-    } else {
+    if (longCount <= shortCount) {
         // Nothing further away is longer, so the nearest of the longest is the short one.
         found.length = found.shortLength;
         found.distance = found.shortDistance;
+    } else if (groupMax == nullptr) {
+        report(found.length, found.distance, longCount, nearestLane(counts, groupLanes / W::lanes, lastBlock, longCount));
+    } else {
+        // longCount is in some group, so the search stops there at the latest.
+        const __m256i want = W::broadcast(static_cast<Count>(longCount));
+        std::int32_t group = 1;
+        while (W::equalBytes(groupMax[group], want) == 0) {
+            ++group;
+        }
+        report(found.length, found.distance, longCount,
+               group * groupLanes + firstInGroup(counts + group * groupLanes, longCount));
     }
     return found;
 }
@@ -242,16 +287,8 @@ __attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* s
     const std::uint16_t shortCount = W::greatest(shortMax);
     const std::uint16_t longCount = W::greatest(longMax);
     greatest = std::max(shortCount, longCount);
-    return nearestMatches(counts, shortCount, longCount, shortBlocks, lastBlock);
+    return nearestMatches(counts, shortCount, longCount, nullptr, lastBlock);
 }
-
-// With every distance in reach, the counts form groups of groupLanes lanes: group 0 is exactly
-// the short range and groups 1.. the rest. The update keeps the greatest count of each group, so
-// the nearest lane holding the greatest long count is found by testing groups from the nearest
-// on and then only the blocks of the first group that holds it, instead of every block up to it.
-constexpr std::int32_t groupLanes = maxShortDistance;
-constexpr std::int32_t groupCount = vectorSpan / groupLanes;
-static_assert(vectorSpan % groupLanes == 0 && vectorSpan - maxDistance < 32);
 
 // Updates the blocks of one group and returns the greatest of their counts; when lastGroup, the
 // lanes of the final block from maxDistance on are left out. Two accumulators, so that the
@@ -286,7 +323,6 @@ __attribute__((target("avx2"))) PositionMatch fullReachUpdate(const std::uint8_t
                                                              std::uint16_t& greatest)
 {
     using W = Width<Count>;
-    constexpr std::int32_t groupBlocks = groupLanes / W::lanes;
     const __m256i want = W::broadcast(current);
     __m256i groupMax[groupCount];
     const __m256i shortMax = updateGroup<Count, false>(sources, counts, want);
@@ -303,15 +339,7 @@ __attribute__((target("avx2"))) PositionMatch fullReachUpdate(const std::uint8_t
     const std::uint16_t shortCount = W::greatest(shortMax);
     const std::uint16_t longCount = W::greatest(longMax);
     greatest = std::max(shortCount, longCount);
-    std::int32_t group = 1;
-    if (longCount > shortCount) {
-        // longCount is in some group, so the search stops there at the latest.
-        const __m256i wanted = W::broadcast(static_cast<Count>(longCount));
-        while (W::equalBytes(groupMax[group], wanted) == 0) {
-            ++group;
-        }
-    }
-    return nearestMatches(counts, shortCount, longCount, group * groupBlocks, group * groupBlocks + groupBlocks - 1);
+    return nearestMatches(counts, shortCount, longCount, groupMax, 0);
 }
 
 #endif
