@@ -42,14 +42,20 @@ void CrunchWriter::startStream()
     bitCount = 0;
 }
 
+// Out of line, once per eight bits, so that writeBit itself is small enough to be inlined.
+void CrunchWriter::startFlagByte()
+{
+    pending[placeholderIndex] = flagByte;
+    flushFinishedBytes();
+    placeholderIndex = pending.size();
+    pending.push_back(0);
+    bitCount = 0;
+}
+
 void CrunchWriter::writeBit(std::uint32_t bit)
 {
-    if (bitCount == 8) {
-        pending[placeholderIndex] = flagByte;
-        flushFinishedBytes();
-        placeholderIndex = pending.size();
-        pending.push_back(0);
-        bitCount = 0;
+    if (bitCount == 8) [[unlikely]] {
+        startFlagByte();
     }
     ++bitCount;
     flagByte = static_cast<std::uint8_t>((flagByte << 1) | (bit != 0 ? 1 : 0));

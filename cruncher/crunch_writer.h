@@ -39,6 +39,7 @@ public:
 
 private:
     void startStream();
+    void startFlagByte();  // stores the full flag byte and reserves the next one
     void flushFinishedBytes();
     void deliver();  // hands every pending byte to the destination
 

@@ -18,8 +18,9 @@
 // instruction (128 steps per position) or, while every count fits in a byte, 32 counts of one
 // byte (64 steps): a count grows by at most one per position, so the greatest count of the
 // previous position says when bytes are safe, and the counts switch width where needed. The
-// maximum is found in the same pass, the nearest distance holding it in a second one that stops
-// at the first block holding it. The scalar kernel does the same one count at a time and is the
+// maximum is found in the same pass, which also keeps the maximum of each group of 128
+// distances; the nearest distance holding it is then found by testing the group maxima from the
+// nearest on and scanning only the blocks of the first group that holds it. The scalar kernel does the same one count at a time and is the
 // reference for the vector one. Memory: 2048 counts of each width and a reversed window of
 // about 18 KB, whatever the input size. The method is the wrong choice where most positions
 // need no answer or most distances could be ruled out by a hash of the next bytes; here every
@@ -121,6 +122,15 @@ struct Width<std::uint16_t> {
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(values, want)));
     }
+    // One bit per lane of the two blocks from counts, in lane order, for the lanes equal to want.
+    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalPair(const std::uint16_t* counts, __m256i want)
+    {
+        const __m256i low = _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts)), want);
+        const __m256i high = _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts + lanes)), want);
+        // Packing interleaves the 128-bit halves; the permutation puts the lanes back in order.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(packed));
+    }
     __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
     {
         const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
@@ -159,6 +169,10 @@ struct Width<std::uint8_t> {
     {
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(values, want)));
     }
+    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalPair(const std::uint8_t* counts, __m256i want)
+    {
+        return equalBytes(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts)), want);
+    }
     __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
     {
         const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
@@ -186,10 +200,66 @@ __attribute__((target("avx2"))) std::int32_t nearestLane(const Count* counts, st
     return 0;
 }
 
+// With every distance in reach, the counts form groups of groupLanes lanes: group 0 is exactly
+// the short range and groups 1.. the rest. The update keeps the greatest count of each group, so
+// the nearest lane holding the greatest long count is found by testing groups from the nearest
+// on and then only the blocks of the first group that holds it, instead of every block up to it.
+constexpr std::int32_t groupLanes = maxShortDistance;
+constexpr std::int32_t groupCount = vectorSpan / groupLanes;
+static_assert(vectorSpan % groupLanes == 0 && vectorSpan - maxDistance < 32);
+
+// The first lane of the group at counts whose count is value, which must occur there; without
+// branches, since which lane it is varies from one position to the next.
+template <typename Count>
+__attribute__((target("avx2"), always_inline)) inline std::int32_t firstInGroup(const Count* counts, std::uint16_t value)
+{
+    using W = Width<Count>;
+    // equalPair covers 32 lanes, so a group is four of them.
+    static_assert(groupLanes == 4 * 32);
+    const __m256i want = W::broadcast(static_cast<Count>(value));
+    const std::uint64_t near = W::equalPair(counts, want) | std::uint64_t{W::equalPair(counts + 32, want)} << 32;
+    const std::uint64_t far = W::equalPair(counts + 64, want) | std::uint64_t{W::equalPair(counts + 96, want)} << 32;
+    return near != 0 ? std::countr_zero(near) : 64 + std::countr_zero(far);
+}
+
+// The reported matches from the greatest short and long counts. The nearest lane holding the
+// long count is searched from the group maxima when there are any, else in blocks from the
+// first long one to lastBlock. The scans run upwards, so they meet a lane below reach before any
+// lane beyond it.
+template <typename Count>
+__attribute__((target("avx2"), always_inline)) inline PositionMatch nearestMatches(const Count* counts, std::uint16_t shortCount,
+                                                                                  std::uint16_t longCount, const __m256i* groupMax,
+                                                                                  std::int32_t lastBlock)
+{
+    using W = Width<Count>;
+    PositionMatch found;
+    if (shortCount >= minMatchLength) {
+        report(found.shortLength, found.shortDistance, shortCount, firstInGroup(counts, shortCount));
+    }
+    if (longCount <= shortCount) {
+        // Nothing further away is longer, so the nearest of the longest is the short one.
+        found.length = found.shortLength;
+        found.distance = found.shortDistance;
+    } else if (groupMax == nullptr) {
+        report(found.length, found.distance, longCount, nearestLane(counts, groupLanes / W::lanes, lastBlock, longCount));
+    } else {
+        // longCount is in some group, so the search stops there at the latest.
+        const __m256i want = W::broadcast(static_cast<Count>(longCount));
+        std::int32_t group = 1;
+        while (W::equalBytes(groupMax[group], want) == 0) {
+            ++group;
+        }
+        report(found.length, found.distance, longCount,
+               group * groupLanes + firstInGroup(counts + group * groupLanes, longCount));
+    }
+    return found;
+}
+
 // Updates the counts of distances 1..reach (reach = min(position, maxDistance), at least 1),
 // given the bytes at distances 1, 2, 3, ... as one ascending slice, and returns the matches there
 // and the greatest count. The block holding reach is computed whole; its lanes beyond reach hold
-// no real count (at most maxDistance, or no byte that far back) and are left out.
+// no real count (at most maxDistance, or no byte that far back) and are left out. Used near the
+// start of the input, where reach is below maxDistance.
 template <typename Count>
 __attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* sources, Count* counts, std::uint8_t current,
                                                           std::int32_t reach, std::uint16_t& greatest)
@@ -214,23 +284,62 @@ __attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* s
     } else {
         longMax = W::max(longMax, last);
     }
-
-    PositionMatch found;
     const std::uint16_t shortCount = W::greatest(shortMax);
     const std::uint16_t longCount = W::greatest(longMax);
     greatest = std::max(shortCount, longCount);
-    // The scans run upwards, so they meet a lane below reach before any lane beyond it.
-    if (shortCount >= minMatchLength) {
-        report(found.shortLength, found.shortDistance, shortCount, nearestLane(counts, 0, shortBlocks - 1, shortCount));
+    return nearestMatches(counts, shortCount, longCount, nullptr, lastBlock);
+}
+
+// Updates the blocks of one group and returns the greatest of their counts; when lastGroup, the
+// lanes of the final block from maxDistance on are left out. Two accumulators, so that the
+// maxima do not form one chain.
+template <typename Count, bool lastGroup>
+__attribute__((target("avx2"), always_inline)) inline __m256i updateGroup(const std::uint8_t* sources, Count* counts, __m256i want)
+{
+    using W = Width<Count>;
+    constexpr std::int32_t blocks = groupLanes / W::lanes;
+    static_assert(blocks % 2 == 0);
+    __m256i evenMax = W::update(sources, counts, want);
+    __m256i oddMax = W::update(sources + W::lanes, counts + W::lanes, want);
+#pragma GCC unroll 8
+    for (std::int32_t block = 2; block < blocks - 2; block += 2) {
+        evenMax = W::max(evenMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
+        oddMax = W::max(oddMax, W::update(sources + (block + 1) * W::lanes, counts + (block + 1) * W::lanes, want));
     }
-    if (longCount > shortCount) {
-        report(found.length, found.distance, longCount, nearestLane(counts, shortBlocks, lastBlock, longCount));
-    } else {
-        // Nothing further away is longer, so the nearest of the longest is the short one.
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
+    constexpr std::int32_t final = blocks - 1;
+    if (blocks > 2) {
+        evenMax = W::max(evenMax, W::update(sources + (final - 1) * W::lanes, counts + (final - 1) * W::lanes, want));
     }
-    return found;
+    __m256i finalCounts = W::update(sources + final * W::lanes, counts + final * W::lanes, want);
+    if constexpr (lastGroup) {
+        finalCounts = _mm256_and_si256(finalCounts, W::lanesBelow(maxDistance - (vectorSpan - W::lanes)));
+    }
+    return W::max(evenMax, W::max(oddMax, finalCounts));
+}
+
+// vectorUpdate for reach = maxDistance, which is every position from maxDistance on.
+template <typename Count>
+__attribute__((target("avx2"))) PositionMatch fullReachUpdate(const std::uint8_t* sources, Count* counts, std::uint8_t current,
+                                                             std::uint16_t& greatest)
+{
+    using W = Width<Count>;
+    const __m256i want = W::broadcast(current);
+    __m256i groupMax[groupCount];
+    const __m256i shortMax = updateGroup<Count, false>(sources, counts, want);
+    __m256i longMax = _mm256_setzero_si256();
+#pragma GCC unroll 16
+    for (std::int32_t group = 1; group < groupCount - 1; ++group) {
+        groupMax[group] = updateGroup<Count, false>(sources + group * groupLanes, counts + group * groupLanes, want);
+        longMax = W::max(longMax, groupMax[group]);
+    }
+    constexpr std::int32_t lastOffset = (groupCount - 1) * groupLanes;
+    groupMax[groupCount - 1] = updateGroup<Count, true>(sources + lastOffset, counts + lastOffset, want);
+    longMax = W::max(longMax, groupMax[groupCount - 1]);
+
+    const std::uint16_t shortCount = W::greatest(shortMax);
+    const std::uint16_t longCount = W::greatest(longMax);
+    greatest = std::max(shortCount, longCount);
+    return nearestMatches(counts, shortCount, longCount, groupMax, 0);
 }
 
 #endif
@@ -306,9 +415,8 @@ const std::uint8_t* DiagonalCounters::sourcesBefore(std::int32_t position)
     if (reversedTop < 0 || reversedTop - position + 1 + vectorSpan > reversedSize) {
         reversedTop = position - 1;
         const std::int32_t filled = std::min(reversedSize, reversedTop + 1);
-        for (std::int32_t j = 0; j < filled; ++j) {
-            reversed[static_cast<std::size_t>(j)] = bytes[static_cast<std::size_t>(reversedTop - j)];
-        }
+        const std::uint8_t* end = bytes.data() + reversedTop + 1;
+        std::reverse_copy(end - filled, end, reversed.get());
     }
     return reversed.get() + (reversedTop - position + 1);
 }
@@ -345,6 +453,10 @@ PositionMatch DiagonalCounters::advanceVector(std::int32_t position)
     const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
     const std::uint8_t* sources = sourcesBefore(position);
     const std::int32_t reach = std::min(position, maxDistance);
+    if (reach == maxDistance) {
+        return narrowCurrent ? fullReachUpdate(sources, narrowCounts, current, previousGreatest)
+                             : fullReachUpdate(sources, wideCounts, current, previousGreatest);
+    }
     if (narrowCurrent) {
         return vectorUpdate(sources, narrowCounts, current, reach, previousGreatest);
     }

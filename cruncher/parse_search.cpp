@@ -30,7 +30,7 @@ SearchNode* ParseSearch::searchFrom(std::int32_t position)
     root->init(nullptr, NodeKind::Root, 0, position);
     best->init(nullptr, NodeKind::Result, 0, 0);
     depth = 0;
-    used = expand<1>(root, 2);
+    used = expand<1>(root, 2, position, 0);
     return best;
 }
 
@@ -81,30 +81,29 @@ inline LongestMatch ParseSearch::matchAt(std::int32_t position) const
 }
 
 template <std::int32_t NodeDepth>
-std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next)
+std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next, std::int32_t p, std::int32_t cost)
 {
-    const std::int32_t p = node->position;
     if (NodeDepth > searchDepth || p == length) {
-        if (p > best->position || (p == best->position && node->cost < best->cost)) {
-            best->init(node, NodeKind::Result, node->cost, p);
+        if (p > best->position || (p == best->position && cost < best->cost)) {
+            best->init(node, NodeKind::Result, cost, p);
         }
         return next;
     }
     if constexpr (NodeDepth <= searchDepth) {
         SearchNode* literal = &nodePool[next++];
-        literal->init(node, NodeKind::Literal, node->cost + literalCostBits, p + 1);
+        literal->init(node, NodeKind::Literal, cost + literalCostBits, p + 1);
         literal->setLiteral(data[p]);
         node->literalChild = literal;
-        next = expand<NodeDepth + 1>(literal, next);
+        next = expand<NodeDepth + 1>(literal, next, p + 1, cost + literalCostBits);
 
         const LongestMatch match = matchAt(p);
         if (match.length >= minMatchLength) {
             SearchNode* child = &nodePool[next++];
-            child->init(node, NodeKind::Match, node->cost + matchCostBits(match.distance, match.length),
-                        p + match.length);
+            const std::int32_t childCost = cost + matchCostBits(match.distance, match.length);
+            child->init(node, NodeKind::Match, childCost, p + match.length);
             child->setMatch(match.distance, match.length);
             node->matchChild = child;
-            next = expand<NodeDepth + 1>(child, next);
+            next = expand<NodeDepth + 1>(child, next, p + match.length, childCost);
         }
     }
     return next;

@@ -43,9 +43,9 @@ private:
     // test of every level is settled at compile time; the entry count travels through the
     // recursion as a value rather than through the member used, so that no node waits for the
     // previous one's store to it. The members depth and used hold 0 and the final count after
-    // a search.
+    // a search. The node's position and cost come as values too, for the same reason.
     template <std::int32_t NodeDepth>
-    [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t next);
+    [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t next, std::int32_t p, std::int32_t cost);
     [[nodiscard]] LongestMatch matchAt(std::int32_t position) const;
 
     std::int32_t depth = 0;
