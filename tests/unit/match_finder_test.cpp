@@ -1,5 +1,6 @@
 // Differential tests: the counters of scanBackward against the direct scan, at every position.
 #include "diagonal_counters.h"
+#include "generated_inputs.h"
 #include "match_finder.h"
 #include "stream_format.h"
 
@@ -26,15 +27,7 @@ constexpr std::int32_t sizeScale = 4;
 constexpr std::int32_t sizeScale = 1;
 #endif
 
-Bytes randomBytes(std::size_t size, std::uint32_t alphabet, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>(random() % alphabet);
-    }
-    return bytes;
-}
+using testing::randomBytes;
 
 // Runs of random length over a small alphabet: long equal stretches with many near-equal ones.
 Bytes randomRuns(std::size_t size, std::uint32_t longestRun, std::uint32_t seed)
