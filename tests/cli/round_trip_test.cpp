@@ -1,4 +1,4 @@
-// round_trip_test - every corpus file and generated input through both programs and back.
+// round_trip_test - every corpus file and generated input through both programs and back, in both modes.
 #include "process_runner.h"
 
 #include <gtest/gtest.h>
@@ -86,35 +86,63 @@ std::vector<RoundTripInput> generatedInputs()
              return randomBytes(random, 20000);
          }},
         {"repeats_near_the_reach", repeatsNearTheReach},
+        {"two_letters", [] {
+             std::mt19937 random(2);
+             std::string bytes = randomBytes(random, 30000);
+             std::transform(bytes.begin(), bytes.end(), bytes.begin(), [](char c) { return (c & 1) != 0 ? 'b' : 'a'; });
+             return bytes;
+         }},
+        {"periods_128_129_2046_2047", [] {
+             std::mt19937 random(129);
+             std::string bytes;
+             for (const std::size_t period : {128, 129, 2046, 2047}) {
+                 const std::string unit = randomBytes(random, period);
+                 for (int i = 0; i < 5; ++i) {
+                     bytes += unit;
+                 }
+             }
+             return bytes;
+         }},
     };
 }
 
 class RoundTrip : public ::testing::TestWithParam<RoundTripInput> {};
 
+// Both modes: the default search and --optimal, whose stream is never the larger.
 TEST_P(RoundTrip, ExpandsToTheOriginal)
 {
     const std::string name = GetParam().name;
     const std::string original = GetParam().make();
     ScratchDir dir("round-trip-" + name);
     dir.writeFile(name, original);
-
-    const ProcessResult crunched = runProgram(CRUNCHER_PATH, {name}, dir.path(), 1800);
-    ASSERT_EQ(crunched.exitStatus, 0);
-    const std::string stream = dir.readFile(name + ".pck");
-    const std::string head = "Crunching " + name + "...\n\nOriginal size:" + std::to_string(original.size()) +
-                             "\nCrunched size:";
-    ASSERT_EQ(crunched.output.substr(0, head.size()), head);
-    // The report's estimate runs four or five bytes over the real stream.
-    const long estimate = std::stol(crunched.output.substr(head.size()));
-    EXPECT_EQ(crunched.output, head + std::to_string(estimate) + "\n");
-    EXPECT_GE(estimate - static_cast<long>(stream.size()), 4);
-    EXPECT_LE(estimate - static_cast<long>(stream.size()), 5);
-
-    const ProcessResult expanded = runProgram(UNCRUNCHER_PATH, {name + ".pck", name + ".out"}, dir.path(), 600);
-    EXPECT_EQ(expanded.exitStatus, 0);
-    EXPECT_EQ(expanded.output, "");
-    EXPECT_TRUE(dir.readFile(name + ".out") == original);
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{name, name + ".out", name + ".pck"}));
+    std::size_t defaultSize = 0;
+    for (const bool optimal : {false, true}) {
+        SCOPED_TRACE(optimal ? "--optimal" : "default mode");
+        std::vector<std::string> args = {name};
+        if (optimal) {
+            args.insert(args.begin(), "--optimal");
+        }
+        const ProcessResult crunched = runProgram(CRUNCHER_PATH, args, dir.path(), 1800);
+        ASSERT_EQ(crunched.exitStatus, 0);
+        const std::string stream = dir.readFile(name + ".pck");
+        const std::string head = "Crunching " + name + "...\n\nOriginal size:" + std::to_string(original.size()) +
+                                 "\nCrunched size:";
+        ASSERT_EQ(crunched.output.substr(0, head.size()), head);
+        // The report's estimate runs four or five bytes over the real stream.
+        const long estimate = std::stol(crunched.output.substr(head.size()));
+        EXPECT_EQ(crunched.output, head + std::to_string(estimate) + "\n");
+        EXPECT_GE(estimate - static_cast<long>(stream.size()), 4);
+        EXPECT_LE(estimate - static_cast<long>(stream.size()), 5);
+        const ProcessResult expanded = runProgram(UNCRUNCHER_PATH, {name + ".pck", name + ".out"}, dir.path(), 600);
+        EXPECT_EQ(expanded.exitStatus, 0);
+        EXPECT_EQ(expanded.output, "");
+        EXPECT_TRUE(dir.readFile(name + ".out") == original);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{name, name + ".out", name + ".pck"}));
+        if (optimal) {
+            EXPECT_LE(stream.size(), defaultSize);
+        }
+        defaultSize = stream.size();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RoundTrip, ::testing::ValuesIn(corpusInputs()),
