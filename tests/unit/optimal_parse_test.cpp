@@ -133,9 +133,7 @@ TEST(OptimalParse, ReachesTheExhaustiveOptimumOnCorpusPrefixes)
 TEST(OptimalParse, InputsPastTheCostRingAndTheLengthCap)
 {
     expectOptimal(testing::randomBytes(70000, 256, 20));
-#ifndef CRUNCH_SANITIZED_BUILD
     (void)expectSoundStream(testing::periodicBytes(2046, 2046 + 65535 + 3000, 21));
-#endif
 }
 
 // One cruncher reused across inputs must not carry anything from one input into the next.
