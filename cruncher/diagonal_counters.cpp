@@ -397,6 +397,15 @@ PositionMatch DiagonalCounters::advance(std::int32_t position)
     return vector ? advanceVector(position) : advanceScalar(position);
 }
 
+void DiagonalCounters::restart()
+{
+    std::fill_n(wideCounts, vectorSpan, 0);
+    std::fill_n(narrowCounts, vectorSpan, 0);
+    previousGreatest = 0;
+    // The reversed window may not reach up to the next position; the next advance refills it.
+    reversedTop = -1;
+}
+
 // The counts are all below 255 when they become narrow, so nothing is lost either way (the
 // unused top lanes excepted, which are never reported).
 void DiagonalCounters::convertCounts(bool toNarrow)
@@ -435,6 +444,7 @@ PositionMatch DiagonalCounters::advanceScalar(std::int32_t position)
     PositionMatch found;
     const std::uint16_t shortCount = greatestOf(wideCounts, 0, shortTo);
     const std::uint16_t longCount = greatestOf(wideCounts, shortTo, longTo);
+    previousGreatest = std::max(shortCount, longCount);
     if (shortCount >= minMatchLength) {
         report(found.shortLength, found.shortDistance, shortCount, firstOf(wideCounts, 0, shortCount));
     }

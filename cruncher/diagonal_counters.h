@@ -24,8 +24,18 @@ public:
     DiagonalCounters(std::span<const std::uint8_t> input, MatchKernel kernel);
 
     // Moves to position, which must be one less than the previous call's (or the last position
-    // on the first call), and returns the longest matches there.
+    // on the first call, or any position after restart), and returns the longest matches there
+    // as the counts give them.
     [[nodiscard]] PositionMatch advance(std::int32_t position);
+
+    // Forgets every count, as if the input ended just after top, the position of the next advance
+    // (which may be above the last one). The counts at a position p then equal the true ones for
+    // every distance whose match from p ends before top + 1; so once the greatest count at p is
+    // below top + 1 - p, all of them are true from p down.
+    void restart();
+
+    // The greatest count over distances 1..maxDistance at the position of the last advance.
+    [[nodiscard]] std::uint16_t greatestCount() const { return previousGreatest; }
 
 private:
     void convertCounts(bool toNarrow);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "diagonal_counters.h"
+#include "pair_matcher.h"
 #include "position_match.h"
 
 #include <cstdint>
@@ -9,13 +10,22 @@
 
 namespace crunch {
 
+// How the longest matches are found. Pairs asks the earlier positions that share the two bytes
+// at each position (cheap where few do), Counters keeps one count per distance (the same cost
+// everywhere), Adaptive uses the pairs and turns to the counters where many positions share
+// pairs. All give identical answers.
+enum class MatchMethod { Adaptive, Pairs, Counters };
+
 class MatchFinder {
 public:
-    // kernel: how scanBackward updates its counters; every kernel gives the same answers.
-    explicit MatchFinder(MatchKernel matchKernel = fastestKernel()) : kernel(matchKernel) {}
+    // kernel: how the counters are updated, whenever they are used.
+    explicit MatchFinder(MatchKernel matchKernel = fastestKernel(), MatchMethod matchMethod = MatchMethod::Adaptive)
+        : kernel(matchKernel), method(matchMethod)
+    {
+    }
 
     // Calls visit(position, const PositionMatch&) for every position of input, from the last
-    // down to 0. Walking backwards lets the lengths be carried from one position to the next.
+    // down to 0. Walking backwards lets each answer build on the one after it.
     template <typename Visit>
     void scanBackward(std::span<const std::uint8_t> input, Visit&& visit);
 
@@ -24,14 +34,37 @@ public:
 
 private:
     MatchKernel kernel;
+    MatchMethod method;
+};
+
+// The state of one backward scan.
+class MatchScan {
+public:
+    // Binds input (owned by the caller, which keeps it alive).
+    MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod method);
+
+    // The longest matches at position: the last position first, then one less at every call.
+    [[nodiscard]] PositionMatch next(std::int32_t position);
+
+private:
+    void startCounters(std::int32_t position);
+
+    std::int32_t size;
+    MatchMethod method;
+    PairMatcher pairs;
+    DiagonalCounters counters;
+    bool countersActive;
+    std::int32_t quietRun = 0;     // counted positions in a row where the pairs would be cheap
+    std::int32_t averageWork = 0;  // the pair matcher's recent work, times workAveraging
+    PositionMatch following;       // the answer at the position after the current one
 };
 
 template <typename Visit>
 void MatchFinder::scanBackward(std::span<const std::uint8_t> input, Visit&& visit)
 {
-    DiagonalCounters counters(input, kernel);
+    MatchScan scan(input, kernel, method);
     for (auto position = static_cast<std::int32_t>(input.size()) - 1; position >= 0; --position) {
-        visit(position, counters.advance(position));
+        visit(position, scan.next(position));
     }
 }
 

@@ -1,4 +1,5 @@
-// Differential tests: the counters of scanBackward against the direct scan, at every position.
+// Differential tests: the counters of scanBackward, every kernel and counting mode, against the
+// direct scan, at every position.
 #include "diagonal_counters.h"
 #include "generated_inputs.h"
 #include "match_finder.h"
@@ -107,11 +108,11 @@ std::vector<std::int32_t> checkedPositions(std::int32_t size, const Checked& che
     return positions;
 }
 
-std::vector<PositionMatch> scanAll(const Bytes& input, MatchKernel kernel)
+std::vector<PositionMatch> scanAll(const Bytes& input, MatchKernel kernel, MatchMethod mode)
 {
     std::vector<PositionMatch> found(input.size());
     auto expected = static_cast<std::int32_t>(input.size()) - 1;
-    MatchFinder finder(kernel);
+    MatchFinder finder(kernel, mode);
     finder.scanBackward(input, [&](std::int32_t position, const PositionMatch& match) {
         EXPECT_EQ(position, expected) << "positions must arrive from the last down to 0, once each";
         found[static_cast<std::size_t>(position)] = match;
@@ -129,25 +130,40 @@ void expectSame(const PositionMatch& fast, const PositionMatch& direct, const st
     EXPECT_EQ(fast.shortDistance, direct.shortDistance) << name << " at " << position;
 }
 
-// Every kernel this machine runs must agree with the direct scan at the checked positions and
-// with the scalar kernel at every position.
+struct Method {
+    MatchKernel kernel;
+    MatchMethod method;
+    const char* name;
+};
+
+// The dense scalar kernel is checked against the direct scan; the other ways of counting against
+// it, at every position.
+const Method methods[] = {
+    {MatchKernel::Scalar, MatchMethod::Pairs, "pairs"},
+    {MatchKernel::Scalar, MatchMethod::Adaptive, "adaptive, scalar kernel"},
+    {MatchKernel::Avx2, MatchMethod::Counters, "vector kernel"},
+    {MatchKernel::Avx2, MatchMethod::Adaptive, "adaptive, vector kernel"},
+};
+
 void checkInput(const std::string& name, const Bytes& input, const Checked& checked)
 {
-    const std::vector<PositionMatch> scalar = scanAll(input, MatchKernel::Scalar);
+    const std::vector<PositionMatch> scalar = scanAll(input, MatchKernel::Scalar, MatchMethod::Counters);
     for (const std::int32_t position : checkedPositions(static_cast<std::int32_t>(input.size()), checked)) {
         expectSame(scalar[static_cast<std::size_t>(position)], MatchFinder::directMatch(input, position), name, position);
         if (::testing::Test::HasFailure()) {
             return;
         }
     }
-    if (!kernelAvailable(MatchKernel::Avx2)) {
-        return;
-    }
-    const std::vector<PositionMatch> vector = scanAll(input, MatchKernel::Avx2);
-    for (std::size_t position = 0; position < input.size(); ++position) {
-        expectSame(vector[position], scalar[position], name + " (vector kernel)", static_cast<std::int32_t>(position));
-        if (::testing::Test::HasFailure()) {
-            return;
+    for (const Method& method : methods) {
+        if (!kernelAvailable(method.kernel)) {
+            continue;
+        }
+        const std::vector<PositionMatch> other = scanAll(input, method.kernel, method.method);
+        for (std::size_t position = 0; position < input.size(); ++position) {
+            expectSame(other[position], scalar[position], name + " (" + method.name + ")", static_cast<std::int32_t>(position));
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
         }
     }
 }

@@ -1,0 +1,48 @@
+// pair_matcher - the longest matches at a position, from the earlier positions sharing its pair.
+#pragma once
+
+#include "pair_index.h"
+#include "position_match.h"
+
+#include <cstdint>
+#include <span>
+
+namespace crunch {
+
+class PairMatcher {
+public:
+    // Binds input (owned by the caller, which keeps it alive).
+    explicit PairMatcher(std::span<const std::uint8_t> input);
+
+    // The longest matches at position, given following, the longest matches at position + 1
+    // (all zero at the last position). Positions are asked for from the last down to 0; a
+    // position may be skipped only if it is asked for no more.
+    [[nodiscard]] PositionMatch matchAt(std::int32_t position, const PositionMatch& following);
+
+    // What the last matchAt cost: candidates visited plus 8-byte words compared.
+    [[nodiscard]] std::int32_t lastWork() const { return work; }
+
+    // Whether the longest match at position + 1, following, extends back to position, where it
+    // is then the longest match (the case that costs matchAt one comparison).
+    [[nodiscard]] bool extendsBack(std::int32_t position, const PositionMatch& following) const;
+
+    // Whether more than count earlier positions within reach share the pair at position (an
+    // estimate, see PairIndex::moreThan). Positions follow the same order as for matchAt.
+    [[nodiscard]] bool morePairsThan(std::int32_t position, std::int32_t count);
+
+private:
+    struct Longest {
+        std::int32_t length;
+        std::int32_t distance;
+    };
+    [[nodiscard]] bool walk(const std::int32_t*& entry, std::int32_t position, std::int32_t reach, std::int32_t limit,
+                            Longest& longest);
+    [[nodiscard]] static std::int32_t equalFrom(const std::uint8_t* earlier, const std::uint8_t* here, std::int32_t limit,
+                                                std::int32_t& words);
+
+    std::span<const std::uint8_t> bytes;
+    PairIndex pairs;
+    std::int32_t work = 0;
+};
+
+} // namespace crunch
