@@ -5,10 +5,10 @@
 // cost grows with how many positions share pairs. The diagonal counters update one count per
 // distance at every position, the same cost whatever the data. The scan uses the pairs while the
 // work they take stays small, and the counters through stretches where it does not (small
-// alphabets, or long stretches where every pair recurs), going back once the pairs are few again
-// or the matches run on. Switching to the pairs is free, since they need only the answer at the
-// position before; switching to the counters restarts them a little further up and replays the
-// positions from there, which makes every count exact once no match reaches the restart point.
+// alphabets, or long stretches where every pair recurs), going back once the pairs are few again.
+// Switching to the pairs is free, since they need only the answer at the position before;
+// switching to the counters restarts them a little further up and replays the positions from
+// there, which makes every count exact once no match reaches the restart point.
 #include "match_finder.h"
 
 #include "stream_format.h"
@@ -18,15 +18,15 @@
 namespace crunch {
 
 namespace {
-// Work (candidates visited plus words compared) of one position, averaged over the last few
-// positions, past which the counters are the cheaper: one counter update costs about as much as
-// this many candidate steps.
-constexpr std::int32_t countersAbove = 96;
-constexpr std::int32_t workAveraging = 8;
-// Back to the pairs after this many counted positions in a row that each have no more than
-// pairsBelow earlier positions sharing their pair, or a match that extends back to them.
+// Work (candidates visited plus words compared) per position, averaged over about the last
+// workAveraging positions, past which the counters are the cheaper.
+constexpr std::int32_t countersAbove = 40;
+constexpr std::int32_t workAveraging = 64;
+// Back to the pairs after quietNeeded counted positions with no more than pairsBelow earlier
+// positions sharing their pair, uninterrupted by one with more than heavyPairs.
 constexpr std::int32_t pairsBelow = 32;
-constexpr std::int32_t quietNeeded = 64;
+constexpr std::int32_t heavyPairs = 48;
+constexpr std::int32_t quietNeeded = 32;
 // The counters restart this many positions above where they are needed, and four times as far
 // while a match there reaches the restart point.
 constexpr std::int32_t firstWarmUp = 32;
@@ -70,8 +70,11 @@ PositionMatch MatchScan::next(std::int32_t position)
 {
     if (countersActive) {
         if (method == MatchMethod::Adaptive) {
-            const bool quiet = !pairs.morePairsThan(position, pairsBelow);
-            quietRun = quiet ? quietRun + 1 : 0;
+            if (!pairs.morePairsThan(position, pairsBelow)) {
+                ++quietRun;
+            } else if (pairs.morePairsThan(position, heavyPairs)) {
+                quietRun = 0;
+            }
         }
         following = counters.advance(position);
         if (quietRun >= quietNeeded) {

@@ -54,7 +54,7 @@ private:
     PairMatcher pairs;
     DiagonalCounters counters;
     bool countersActive;
-    std::int32_t quietRun = 0;     // counted positions in a row where the pairs would be cheap
+    std::int32_t quietRun = 0;     // counted positions since the last with many pairs
     std::int32_t averageWork = 0;  // the pair matcher's recent work, times workAveraging
     PositionMatch following;       // the answer at the position after the current one
 };

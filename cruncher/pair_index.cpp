@@ -31,44 +31,55 @@ PairIndex::PairIndex(std::span<const std::uint8_t> input)
 {
     const std::int32_t block = std::min(blockPositions, pairCount);
     const std::int32_t covered = std::min(block + maxDistance, pairCount);
-    // One sentinel per group at most, and there are no more groups than entries.
-    sorted = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(2 * covered));
+    // One sentinel per group at most, no more groups than entries, and one written past the end.
+    sorted = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(2 * covered + 1));
     entryOf = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(block));
+    nearestOf = std::make_unique_for_overwrite<std::int32_t[]>(static_cast<std::size_t>(block));
     groupEnd = std::make_unique_for_overwrite<std::int32_t[]>(pairValues);
 }
 
-std::uint32_t PairIndex::pairAt(std::int32_t position) const
-{
-    const std::uint8_t* at = bytes.data() + position;
-    return static_cast<std::uint32_t>(at[0]) << 8 | at[1];
-}
-
+// Locals throughout: the arrays are written through pointers the compiler cannot tell apart from
+// the members, which it would otherwise reload at every step.
 void PairIndex::indexBlock(std::int32_t top)
 {
-    blockEnd = top + 1;
-    blockStart = std::max(0, blockEnd - blockPositions);
-    const std::int32_t from = std::max(0, blockStart - maxDistance);
+    const std::int32_t end = top + 1;
+    const std::int32_t start = std::max(0, end - blockPositions);
+    const std::int32_t from = std::max(0, start - maxDistance);
+    blockStart = start;
+    blockEnd = end;
+    const std::uint8_t* input = bytes.data();
+    std::int32_t* groups = groupEnd.get();
+    std::int32_t* entries = sorted.get();
+    std::int32_t* entryIndex = entryOf.get();
 
-    std::fill_n(groupEnd.get(), pairValues, 0);
-    for (std::int32_t position = from; position < blockEnd; ++position) {
-        ++groupEnd[pairAt(position)];
+    const auto pairAt = [input](std::int32_t position) {
+        return static_cast<std::uint32_t>(input[position]) << 8 | input[position + 1];
+    };
+    std::fill_n(groups, pairValues, 0);
+    for (std::int32_t position = from; position < end; ++position) {
+        ++groups[pairAt(position)];
     }
+    // Without a branch on whether a value occurs: an absent one writes its sentinel where the
+    // next present one writes its own, and takes no room.
     std::int32_t next = 0;
     for (std::int32_t value = 0; value < pairValues; ++value) {
-        const std::int32_t count = groupEnd[value];
-        if (count != 0) {
-            sorted[next] = sentinel;
-            next += 1 + count;
-            groupEnd[value] = next;
-        }
+        const std::int32_t count = groups[value];
+        entries[next] = sentinel;
+        next += count + (count != 0 ? 1 : 0);
+        groups[value] = next;
     }
     // Backwards, so that each group fills from its end and comes out ascending.
-    for (std::int32_t position = blockEnd - 1; position >= from; --position) {
-        const std::int32_t entry = --groupEnd[pairAt(position)];
-        sorted[entry] = position;
-        if (position >= blockStart) {
-            entryOf[position - blockStart] = entry;
-        }
+    for (std::int32_t position = end - 1; position >= start; --position) {
+        const std::int32_t entry = --groups[pairAt(position)];
+        entries[entry] = position;
+        entryIndex[position - start] = entry;
+    }
+    for (std::int32_t position = start - 1; position >= from; --position) {
+        entries[--groups[pairAt(position)]] = position;
+    }
+    std::int32_t* nearest = nearestOf.get();
+    for (std::int32_t index = 0; index < end - start; ++index) {
+        nearest[index] = entries[entryIndex[index] - 1];
     }
 }
 
@@ -78,6 +89,14 @@ const std::int32_t* PairIndex::nearestBefore(std::int32_t position)
         indexBlock(position);
     }
     return &sorted[entryOf[position - blockStart] - 1];
+}
+
+std::int32_t PairIndex::nearestPosition(std::int32_t position)
+{
+    if (position < blockStart || position >= blockEnd) {
+        indexBlock(position);
+    }
+    return nearestOf[position - blockStart];
 }
 
 bool PairIndex::moreThan(const std::int32_t* nearest, std::int32_t position, std::int32_t count) const

@@ -22,6 +22,12 @@ public:
     // pointer is valid until the next call.
     [[nodiscard]] const std::int32_t* nearestBefore(std::int32_t position);
 
+    // The nearest position before position that shares its pair, or a value below every position
+    // minus maxDistance when there is none in this block's reach; read from a plain array in
+    // position order, so that positions without candidates cost no lookup in the groups. The
+    // same block rules as for nearestBefore.
+    [[nodiscard]] std::int32_t nearestPosition(std::int32_t position);
+
     // Whether more than count (>= 0) positions within maxDistance before position share its pair,
     // given nearest = nearestBefore(position). An estimate: where the walk would cross a sentinel
     // it may answer yes for no; it only steers how matches are counted, never what they are.
@@ -29,7 +35,6 @@ public:
 
 private:
     void indexBlock(std::int32_t top);
-    [[nodiscard]] std::uint32_t pairAt(std::int32_t position) const;
 
     std::span<const std::uint8_t> bytes;
     std::int32_t pairCount;
@@ -39,8 +44,10 @@ private:
     std::int32_t blockStart = 0;
     std::int32_t blockEnd = 0;
     std::unique_ptr<std::int32_t[]> sorted;
-    // entryOf[position - blockStart] is the index in sorted of the entry of position.
+    // entryOf[position - blockStart] is the index in sorted of the entry of position, and
+    // nearestOf[position - blockStart] the value of the entry below it.
     std::unique_ptr<std::int32_t[]> entryOf;
+    std::unique_ptr<std::int32_t[]> nearestOf;
     // Per pair value, a count and then the running end of its group while sorting.
     std::unique_ptr<std::int32_t[]> groupEnd;
 };

@@ -77,6 +77,9 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
         return found;
     }
 
+    if (pairs.nearestPosition(position) < position - maxDistance) {
+        return found;
+    }
     const std::int32_t limit = std::min(static_cast<std::int32_t>(bytes.size()) - position, maxMatchLength);
     const std::int32_t shortReach = position - maxShortDistance;
     const std::int32_t* entry = pairs.nearestBefore(position);
