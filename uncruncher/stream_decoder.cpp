@@ -4,54 +4,94 @@
 #include "stream_format.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace crunch {
 namespace {
 
 // Reads flag bits and data bytes in stream order. A fetch past the end of the input gives zero
-// and sets overrun; callers test it once per token.
+// and sets overrun; callers test it once per token. The unread bits of the current flag byte sit
+// at the top of flags, so that a run of one-bits or a group of value bits is taken a flag byte at
+// a time rather than bit by bit; a new flag byte is fetched only when a bit of it is needed, as
+// the stream places it.
 class BitReader {
 public:
     explicit BitReader(std::span<const std::uint8_t> bytes) : input(bytes) {}
 
     [[nodiscard]] std::uint32_t readBit()
     {
-        if (bitCount == 8) {
-            flagByte = fetch();
-            bitCount = 0;
+        if (available == 0) {
+            refill();
         }
-        ++bitCount;
-        const std::uint32_t bit = flagByte >> 7;
-        flagByte = static_cast<std::uint8_t>(flagByte << 1);
+        const std::uint32_t bit = flags >> 31;
+        flags <<= 1;
+        --available;
         return bit;
     }
 
     [[nodiscard]] std::uint8_t readByte() { return fetch(); }
 
-    // Counts one-bits up to the first zero bit, stopping early after limit one-bits.
+    // Counts one-bits up to the first zero bit (which it consumes), stopping early, without
+    // reading further, after limit one-bits.
     [[nodiscard]] std::int32_t readPrefix(std::int32_t limit)
     {
         std::int32_t ones = 0;
-        while (ones < limit && readBit() != 0) {
-            ++ones;
+        for (;;) {
+            if (available == 0) {
+                refill();
+            }
+            // Bits past the available ones are zero, so the count stops there at the latest.
+            const auto run = std::min(static_cast<std::int32_t>(std::countl_one(flags)), available);
+            if (ones + run >= limit) {
+                consume(limit - ones);
+                return limit;
+            }
+            ones += run;
+            if (run < available) {
+                consume(run + 1);
+                return ones;
+            }
+            consume(run);
         }
-        return ones;
     }
 
     // The gamma value whose prefix had k one-bits: 2^k + (k value bits) - 1.
     [[nodiscard]] std::int64_t readGammaValue(std::int32_t k)
     {
-        std::int64_t v = 1;
-        for (std::int32_t i = 0; i < k; ++i) {
-            v = 2 * v + readBit();
+        return ((std::int64_t{1} << k) | readBits(k)) - 1;
+    }
+
+    // The next count bits (at most 31), most significant first.
+    [[nodiscard]] std::uint32_t readBits(std::int32_t count)
+    {
+        std::uint32_t value = 0;
+        while (count > 0) {
+            if (available == 0) {
+                refill();
+            }
+            const std::int32_t taken = std::min(count, available);
+            value = value << taken | flags >> (32 - taken);
+            consume(taken);
+            count -= taken;
         }
-        return v - 1;
+        return value;
     }
 
     [[nodiscard]] bool overrun() const { return overrunSeen; }
 
 private:
+    void refill()
+    {
+        flags = std::uint32_t{fetch()} << 24;
+        available = 8;
+    }
+    // 1 <= bits <= available.
+    void consume(std::int32_t bits)
+    {
+        flags = bits == 32 ? 0 : flags << bits;
+        available -= bits;
+    }
     std::uint8_t fetch()
     {
         if (position < input.size()) {
@@ -63,8 +103,8 @@ private:
 
     std::span<const std::uint8_t> input;
     std::size_t position = 0;
-    std::uint8_t flagByte = 0;
-    std::int32_t bitCount = 8;  // 8: the next bit needs a new flag byte
+    std::uint32_t flags = 0;     // unread flag bits, most significant first, zeros below them
+    std::int32_t available = 0;  // how many; 0: the next bit needs a new flag byte
     bool overrunSeen = false;
 };
 
@@ -105,8 +145,12 @@ struct WritingSink {
     }
 };
 
-// Writes into a buffer that grows geometrically ahead of every write.
+// Writes into a buffer that grows geometrically ahead of every write, and keeps copySlack bytes
+// of room past every write, so that copies may move whole 16-byte pieces and overshoot the end
+// of the match; the bytes past the end are overwritten later or cut off at the end.
 struct GrowingSink {
+    static constexpr std::size_t copySlack = 16;
+
     std::vector<std::uint8_t>& out;
 
     void literal(std::uint8_t byte)
@@ -119,24 +163,32 @@ struct GrowingSink {
     void repeat(std::int64_t at, std::int64_t length)
     {
         makeRoom(static_cast<std::size_t>(at + length));
-        writer().repeat(at, length);
+        WritingSink{out.data()}.repeat(at, length);
         end = static_cast<std::size_t>(at + length);
     }
     void copy(std::int64_t at, std::int64_t distance, std::int64_t length)
     {
         makeRoom(static_cast<std::size_t>(at + length));
-        writer().copy(at, distance, length);
+        std::uint8_t* to = out.data() + at;
+        const std::uint8_t* from = to - distance;
+        if (distance >= static_cast<std::int64_t>(copySlack)) {
+            // Each piece reads only bytes written before it, since they lie distance back.
+            for (std::int64_t t = 0; t < length; t += copySlack) {
+                std::memcpy(to + t, from + t, copySlack);
+            }
+        } else {
+            WritingSink{out.data()}.copy(at, distance, length);
+        }
         end = static_cast<std::size_t>(at + length);
     }
 
     std::size_t end = 0;
 
 private:
-    WritingSink writer() { return WritingSink{out.data()}; }
     void makeRoom(std::size_t needed)
     {
-        if (needed > out.size()) {
-            out.resize(std::max(needed, out.size() * 2));
+        if (needed + copySlack > out.size()) {
+            out.resize(std::max(needed + copySlack, out.size() * 2));
         }
     }
 };
@@ -187,10 +239,8 @@ DecodeResult run(std::span<const std::uint8_t> input, std::int32_t outputLimit, 
         }
         std::int64_t offset = offsetByte;
         if (offsetByte >= 128) {
-            offset = offsetByte & 0x7F;
-            for (std::int32_t weight = 1024; weight >= 128; weight >>= 1) {
-                offset += weight * reader.readBit();
-            }
+            // Four flag bits give offset bits 10..7, above the low seven of the byte.
+            offset = (offsetByte & 0x7F) | std::int64_t{reader.readBits(longOffsetExtraBits)} << 7;
         }
         const std::int32_t k = reader.readPrefix(maxMatchPrefixBits + 1);
         if (k > maxMatchPrefixBits) {

@@ -4,7 +4,8 @@
 // gigabytes. An accepted stream is then expanded twice, into buffers filled beforehand with
 // different bytes: any output byte the decoder reads before writing it would make the two
 // expansions differ. The limit must also be exact: the measured size is accepted as a limit
-// and one byte less is refused.
+// and one byte less is refused. The one-pass decoder, which grows its buffer and copies in
+// pieces that may run past a match, must agree with both on every input.
 #include "stream_decoder.h"
 
 #include <cstdint>
@@ -38,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using crunch::StreamDecoder;
     const std::span<const std::uint8_t> stream(data, size);
     const crunch::DecodeResult measured = StreamDecoder::measure(stream, outputLimitBytes);
+    std::vector<std::uint8_t> grown;
+    const crunch::DecodeResult onePass = StreamDecoder::decode(stream, outputLimitBytes, grown);
+    require(onePass.status == measured.status && onePass.sizeBytes == measured.sizeBytes);
     if (measured.status != DecodeStatus::Ok) {
         return 0;
     }
@@ -48,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(StreamDecoder::measure(stream, measured.sizeBytes - 1).status == DecodeStatus::OutputTooLarge);
     }
     const auto sizeBytes = static_cast<std::size_t>(measured.sizeBytes);
-    require(expandOver(stream, sizeBytes, 0x00) == expandOver(stream, sizeBytes, 0xA5));
+    const std::vector<std::uint8_t> expanded = expandOver(stream, sizeBytes, 0x00);
+    require(expanded == expandOver(stream, sizeBytes, 0xA5));
+    require(grown == expanded);
     return 0;
 }
