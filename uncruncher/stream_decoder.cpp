@@ -146,51 +146,63 @@ struct WritingSink {
 };
 
 // Writes into a buffer that grows geometrically ahead of every write, and keeps copySlack bytes
-// of room past every write, so that copies may move whole 16-byte pieces and overshoot the end
-// of the match; the bytes past the end are overwritten later or cut off at the end.
-struct GrowingSink {
+// of room past every write, so that copies may move whole pieces and overshoot the end of the
+// match; the bytes past the end are overwritten later or cut off at the end. The start and size
+// of the buffer are kept here rather than read from the vector, which every byte stored could
+// alias as far as the compiler knows.
+class GrowingSink {
+public:
     static constexpr std::size_t copySlack = 16;
 
-    std::vector<std::uint8_t>& out;
+    explicit GrowingSink(std::vector<std::uint8_t>& buffer) : out(buffer), data(buffer.data()), room(buffer.size()) {}
 
     void literal(std::uint8_t byte)
     {
         const std::size_t at = end;
         makeRoom(at + 1);
-        out[at] = byte;
+        data[at] = byte;
         end = at + 1;
     }
     void repeat(std::int64_t at, std::int64_t length)
     {
         makeRoom(static_cast<std::size_t>(at + length));
-        WritingSink{out.data()}.repeat(at, length);
+        WritingSink{data}.repeat(at, length);
         end = static_cast<std::size_t>(at + length);
     }
     void copy(std::int64_t at, std::int64_t distance, std::int64_t length)
     {
         makeRoom(static_cast<std::size_t>(at + length));
-        std::uint8_t* to = out.data() + at;
+        std::uint8_t* to = data + at;
         const std::uint8_t* from = to - distance;
-        if (distance >= static_cast<std::int64_t>(copySlack)) {
-            // Each piece reads only bytes written before it, since they lie distance back.
-            for (std::int64_t t = 0; t < length; t += copySlack) {
-                std::memcpy(to + t, from + t, copySlack);
+        // Each piece reads only bytes written before it, since they lie at least a piece back.
+        if (distance >= 16) {
+            for (std::int64_t t = 0; t < length; t += 16) {
+                std::memcpy(to + t, from + t, 16);
+            }
+        } else if (distance >= 8) {
+            for (std::int64_t t = 0; t < length; t += 8) {
+                std::memcpy(to + t, from + t, 8);
             }
         } else {
-            WritingSink{out.data()}.copy(at, distance, length);
+            WritingSink{data}.copy(at, distance, length);
         }
         end = static_cast<std::size_t>(at + length);
     }
 
-    std::size_t end = 0;
-
 private:
     void makeRoom(std::size_t needed)
     {
-        if (needed + copySlack > out.size()) {
-            out.resize(std::max(needed + copySlack, out.size() * 2));
+        if (needed + copySlack > room) [[unlikely]] {
+            out.resize(std::max(needed + copySlack, room * 2));
+            data = out.data();
+            room = out.size();
         }
     }
+
+    std::vector<std::uint8_t>& out;
+    std::uint8_t* data;
+    std::size_t room;
+    std::size_t end = 0;
 };
 
 // Widest gamma prefix of an ordinary match: 2^31 would overflow every length we accept.
@@ -270,7 +282,7 @@ DecodeResult StreamDecoder::decode(std::span<const std::uint8_t> input, std::int
     output.clear();
     // Most streams expand a few times over; starting there saves most of the regrowth.
     output.resize(std::min<std::size_t>(input.size() * 4, static_cast<std::size_t>(outputLimit)));
-    GrowingSink sink{output};
+    GrowingSink sink(output);
     const DecodeResult result = run(input, outputLimit, sink);
     output.resize(result.status == DecodeStatus::Ok ? static_cast<std::size_t>(result.sizeBytes) : 0);
     return result;
