@@ -43,7 +43,7 @@ std::int64_t Cruncher::crunchWithSearch(std::span<const std::uint8_t> bytes, Cru
     search.setInput(bytes.data(), size);
     // The longest match at every position, found once instead of at every node that reaches it.
     const auto table = std::make_unique_for_overwrite<StoredMatch[]>(bytes.size());
-    MatchFinder finder;
+    MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, MatchForms::LongOnly);
     finder.scanBackward(bytes, [&table](std::int32_t at, const PositionMatch& match) {
         table[static_cast<std::size_t>(at)] = {match.length, match.distance};
     });

@@ -60,9 +60,10 @@ PositionMatch MatchFinder::directMatch(std::span<const std::uint8_t> input, std:
     return found;
 }
 
-MatchScan::MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod matchMethod)
-    : size(static_cast<std::int32_t>(input.size())), method(matchMethod), pairs(input), counters(input, kernel),
-      countersActive(matchMethod == MatchMethod::Counters)
+MatchScan::MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod matchMethod,
+                     MatchForms forms)
+    : size(static_cast<std::int32_t>(input.size())), method(matchMethod), longOnly(forms == MatchForms::LongOnly),
+      pairs(input, forms), counters(input, kernel), countersActive(matchMethod == MatchMethod::Counters)
 {
 }
 
@@ -77,6 +78,10 @@ PositionMatch MatchScan::next(std::int32_t position)
             }
         }
         following = counters.advance(position);
+        if (longOnly) {
+            following.shortLength = 0;
+            following.shortDistance = 0;
+        }
         if (quietRun >= quietNeeded) {
             countersActive = false;
             averageWork = 0;

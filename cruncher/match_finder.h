@@ -18,9 +18,11 @@ enum class MatchMethod { Adaptive, Pairs, Counters };
 
 class MatchFinder {
 public:
-    // kernel: how the counters are updated, whenever they are used.
-    explicit MatchFinder(MatchKernel matchKernel = fastestKernel(), MatchMethod matchMethod = MatchMethod::Adaptive)
-        : kernel(matchKernel), method(matchMethod)
+    // kernel: how the counters are updated, whenever they are used. With MatchForms::LongOnly
+    // the short-form answers are left 0, which saves work.
+    explicit MatchFinder(MatchKernel matchKernel = fastestKernel(), MatchMethod matchMethod = MatchMethod::Adaptive,
+                         MatchForms matchForms = MatchForms::LongAndShort)
+        : kernel(matchKernel), method(matchMethod), forms(matchForms)
     {
     }
 
@@ -35,13 +37,14 @@ public:
 private:
     MatchKernel kernel;
     MatchMethod method;
+    MatchForms forms;
 };
 
 // The state of one backward scan.
 class MatchScan {
 public:
     // Binds input (owned by the caller, which keeps it alive).
-    MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod method);
+    MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod method, MatchForms forms);
 
     // The longest matches at position: the last position first, then one less at every call.
     [[nodiscard]] PositionMatch next(std::int32_t position);
@@ -51,6 +54,7 @@ private:
 
     std::int32_t size;
     MatchMethod method;
+    bool longOnly;
     PairMatcher pairs;
     DiagonalCounters counters;
     bool countersActive;
@@ -62,7 +66,7 @@ private:
 template <typename Visit>
 void MatchFinder::scanBackward(std::span<const std::uint8_t> input, Visit&& visit)
 {
-    MatchScan scan(input, kernel, method);
+    MatchScan scan(input, kernel, method, forms);
     for (auto position = static_cast<std::int32_t>(input.size()) - 1; position >= 0; --position) {
         visit(position, scan.next(position));
     }

@@ -53,7 +53,10 @@ std::int32_t firstDifferentByte(std::uint64_t difference)
 
 } // namespace
 
-PairMatcher::PairMatcher(std::span<const std::uint8_t> input) : bytes(input), pairs(input) {}
+PairMatcher::PairMatcher(std::span<const std::uint8_t> input, MatchForms forms)
+    : bytes(input), pairs(input), withShortForm(forms == MatchForms::LongAndShort)
+{
+}
 
 PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& following)
 {
@@ -64,40 +67,37 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
     }
     const std::uint8_t* here = bytes.data() + position;
     const bool longExtends = matchExtendsBack(following.length, following.distance, here, position);
-    const bool shortExtends = matchExtendsBack(following.shortLength, following.shortDistance, here, position);
+    const bool shortExtends =
+        !withShortForm || matchExtendsBack(following.shortLength, following.shortDistance, here, position);
     if (longExtends) {
         found.length = static_cast<std::uint16_t>(following.length + 1);
         found.distance = following.distance;
     }
-    if (shortExtends) {
+    if (shortExtends && withShortForm) {
         found.shortLength = static_cast<std::uint16_t>(following.shortLength + 1);
         found.shortDistance = following.shortDistance;
     }
-    if (longExtends && shortExtends) {
+    if ((longExtends && shortExtends) || pairs.nearestPosition(position) < position - maxDistance) {
         return found;
     }
 
-    if (pairs.nearestPosition(position) < position - maxDistance) {
-        return found;
-    }
     const std::int32_t limit = std::min(static_cast<std::int32_t>(bytes.size()) - position, maxMatchLength);
-    const std::int32_t shortReach = position - maxShortDistance;
     const std::int32_t* entry = pairs.nearestBefore(position);
     Longest longest{1, 0};
     bool atLimit = false;
-    if (shortExtends) {
+    if (!shortExtends) {
+        atLimit = walk(entry, position, position - maxShortDistance, limit, longest);
+        if (longest.length >= minMatchLength) {
+            found.shortLength = static_cast<std::uint16_t>(longest.length);
+            found.shortDistance = static_cast<std::uint16_t>(longest.distance);
+        }
+    } else if (withShortForm) {
         // The short-form answer is the longest over the short distances; only farther ones can
         // beat it.
         longest = {found.shortLength, found.shortDistance};
         atLimit = longest.length == limit;
-        while (*entry >= shortReach) {
+        while (*entry >= position - maxShortDistance) {
             --entry;
-        }
-    } else {
-        atLimit = walk(entry, position, shortReach, limit, longest);
-        if (longest.length >= minMatchLength) {
-            found.shortLength = static_cast<std::uint16_t>(longest.length);
-            found.shortDistance = static_cast<std::uint16_t>(longest.distance);
         }
     }
     if (longExtends) {

@@ -11,8 +11,9 @@ namespace crunch {
 
 class PairMatcher {
 public:
-    // Binds input (owned by the caller, which keeps it alive).
-    explicit PairMatcher(std::span<const std::uint8_t> input);
+    // Binds input (owned by the caller, which keeps it alive). With MatchForms::LongOnly the
+    // short-form answers are left 0.
+    PairMatcher(std::span<const std::uint8_t> input, MatchForms forms);
 
     // The longest matches at position, given following, the longest matches at position + 1
     // (all zero at the last position). Positions are asked for from the last down to 0; a
@@ -42,6 +43,7 @@ private:
 
     std::span<const std::uint8_t> bytes;
     PairIndex pairs;
+    bool withShortForm;
     std::int32_t work = 0;
 };
 

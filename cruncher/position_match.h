@@ -16,6 +16,10 @@ struct PositionMatch {
     std::uint16_t shortDistance = 0;
 };
 
+// Which answers a match finder gives: the lookahead search needs only the longest match, the
+// optimal parse the short-form one as well.
+enum class MatchForms { LongAndShort, LongOnly };
+
 // The part of a PositionMatch that the lookahead search needs, kept for every position.
 struct StoredMatch {
     std::uint16_t length = 0;

@@ -108,11 +108,12 @@ std::vector<std::int32_t> checkedPositions(std::int32_t size, const Checked& che
     return positions;
 }
 
-std::vector<PositionMatch> scanAll(const Bytes& input, MatchKernel kernel, MatchMethod mode)
+std::vector<PositionMatch> scanAll(const Bytes& input, MatchKernel kernel, MatchMethod mode,
+                                   MatchForms forms = MatchForms::LongAndShort)
 {
     std::vector<PositionMatch> found(input.size());
     auto expected = static_cast<std::int32_t>(input.size()) - 1;
-    MatchFinder finder(kernel, mode);
+    MatchFinder finder(kernel, mode, forms);
     finder.scanBackward(input, [&](std::int32_t position, const PositionMatch& match) {
         EXPECT_EQ(position, expected) << "positions must arrive from the last down to 0, once each";
         found[static_cast<std::size_t>(position)] = match;
@@ -134,6 +135,7 @@ struct Method {
     MatchKernel kernel;
     MatchMethod method;
     const char* name;
+    MatchForms forms = MatchForms::LongAndShort;
 };
 
 // The dense scalar kernel is checked against the direct scan; the other ways of counting against
@@ -143,7 +145,19 @@ const Method methods[] = {
     {MatchKernel::Scalar, MatchMethod::Adaptive, "adaptive, scalar kernel"},
     {MatchKernel::Avx2, MatchMethod::Counters, "vector kernel"},
     {MatchKernel::Avx2, MatchMethod::Adaptive, "adaptive, vector kernel"},
+    {MatchKernel::Scalar, MatchMethod::Pairs, "pairs, long form only", MatchForms::LongOnly},
+    {MatchKernel::Avx2, MatchMethod::Adaptive, "adaptive, long form only", MatchForms::LongOnly},
 };
+
+// A long-form-only answer is the long half of the full one, with no short-form answer.
+PositionMatch asAsked(PositionMatch full, MatchForms forms)
+{
+    if (forms == MatchForms::LongOnly) {
+        full.shortLength = 0;
+        full.shortDistance = 0;
+    }
+    return full;
+}
 
 void checkInput(const std::string& name, const Bytes& input, const Checked& checked)
 {
@@ -158,9 +172,10 @@ void checkInput(const std::string& name, const Bytes& input, const Checked& chec
         if (!kernelAvailable(method.kernel)) {
             continue;
         }
-        const std::vector<PositionMatch> other = scanAll(input, method.kernel, method.method);
+        const std::vector<PositionMatch> other = scanAll(input, method.kernel, method.method, method.forms);
         for (std::size_t position = 0; position < input.size(); ++position) {
-            expectSame(other[position], scalar[position], name + " (" + method.name + ")", static_cast<std::int32_t>(position));
+            expectSame(other[position], asAsked(scalar[position], method.forms), name + " (" + method.name + ")",
+                       static_cast<std::int32_t>(position));
             if (::testing::Test::HasFailure()) {
                 return;
             }
