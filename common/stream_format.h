@@ -40,11 +40,7 @@ inline constexpr std::int32_t endMarkerCostBits = 26;
 // Number of one-bits in the prefix of the gamma code of value (k, the top bit of value + 1).
 [[nodiscard]] constexpr std::int32_t gammaPrefixBits(std::int32_t value)
 {
-    std::int32_t k = 0;
-    for (auto m = static_cast<std::uint32_t>(value) + 1; m > 1; m >>= 1) {
-        ++k;
-    }
-    return k;
+    return static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(value) + 1)) - 1;
 }
 
 [[nodiscard]] constexpr std::int32_t matchCostBits(std::int32_t distance, std::int32_t length)

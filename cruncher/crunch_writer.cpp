@@ -9,6 +9,7 @@
 
 #include "stream_format.h"
 
+#include <algorithm>
 #include <array>
 
 namespace crunch {
@@ -65,20 +66,42 @@ void CrunchWriter::writeByte(std::uint8_t byte) { pending.push_back(byte); }
 
 void CrunchWriter::writeBits(std::uint32_t bit, std::int32_t count)
 {
-    for (std::int32_t i = 0; i < count; ++i) {
-        writeBit(bit);
+    const std::uint32_t ones = bit != 0 ? ~0U : 0U;
+    for (; count > maxCodeBits; count -= maxCodeBits) {
+        writeCode(ones, maxCodeBits);
+    }
+    writeCode(ones, count);
+}
+
+// Fills the flag byte with as many of the bits as it has room for at a time, instead of bit by
+// bit; the bits land exactly where writeBit would put them.
+void CrunchWriter::writeCode(std::uint32_t code, std::int32_t count)
+{
+    while (count > 0) {
+        if (bitCount == 8) {
+            startFlagByte();
+        }
+        const std::int32_t taken = std::min(8 - bitCount, count);
+        count -= taken;
+        const std::uint32_t piece = (code >> count) & ((1U << taken) - 1);
+        flagByte = static_cast<std::uint8_t>((std::uint32_t{flagByte} << taken) | piece);
+        bitCount += taken;
     }
 }
 
 void CrunchWriter::writeGamma(std::int32_t value)
 {
     const std::int32_t k = gammaPrefixBits(value);
+    // k one-bits and a zero, then the k bits of value + 1 below its top bit: in one piece for
+    // every length a match can have.
+    const std::uint32_t valueBits = (static_cast<std::uint32_t>(value) + 1) & ((1U << k) - 1);
+    if (2 * k + 1 <= maxCodeBits) {
+        writeCode((((1U << k) - 1) << (k + 1)) | valueBits, 2 * k + 1);
+        return;
+    }
     writeBits(1, k);
     writeBit(0);
-    const auto code = static_cast<std::uint32_t>(value) + 1;
-    for (std::int32_t bitIndex = k - 1; bitIndex >= 0; --bitIndex) {
-        writeBit((code >> bitIndex) & 1);
-    }
+    writeCode(valueBits, k);
 }
 
 void CrunchWriter::emitLiteral(std::uint8_t byte)
@@ -93,9 +116,7 @@ void CrunchWriter::emitMatch(std::int32_t distance, std::int32_t length)
     writeBit(1);
     if (offset >= maxShortDistance) {
         writeByte(static_cast<std::uint8_t>((offset & 0x7F) | 0x80));
-        for (std::int32_t mask = 8; mask != 0; mask >>= 1) {
-            writeBit((offset >> 7) & mask);
-        }
+        writeCode(static_cast<std::uint32_t>(offset) >> 7, longOffsetExtraBits);
     } else {
         writeByte(static_cast<std::uint8_t>(offset));
     }

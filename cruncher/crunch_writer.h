@@ -40,6 +40,9 @@ public:
 private:
     void startStream();
     void startFlagByte();  // stores the full flag byte and reserves the next one
+    // Writes the count (0..maxCodeBits) low bits of code, the most significant first.
+    void writeCode(std::uint32_t code, std::int32_t count);
+    static constexpr std::int32_t maxCodeBits = 31;
     void flushFinishedBytes();
     void deliver();  // hands every pending byte to the destination
 
