@@ -22,9 +22,11 @@
 // distances; the nearest distance holding it is then found by testing the group maxima from the
 // nearest on and scanning only the blocks of the first group that holds it. The scalar kernel does the same one count at a time and is the
 // reference for the vector one. Memory: 2048 counts of each width and a reversed window of
-// about 18 KB, whatever the input size. The method is the wrong choice where most positions
-// need no answer or most distances could be ruled out by a hash of the next bytes; here every
-// position is asked for, and runs and small alphabets must cost no more than text.
+// about 18 KB, whatever the input size. The method is the wrong choice where few earlier
+// positions share the next two bytes, as in most text and binary data, which the pair matcher
+// serves for much less; the match finder uses the counters where many do (small alphabets, long
+// periodic stretches), since their cost does not depend on the data. restart() lets them start
+// anywhere: counts that begin at zero are exact once no match reaches back to where they began.
 #include "diagonal_counters.h"
 
 #include "stream_format.h"
