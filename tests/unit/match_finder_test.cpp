@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -217,14 +218,21 @@ TEST(MatchFinder, AgreesWithTheDirectScanOnGeneratedInputs)
     }
 }
 
-TEST(MatchFinder, AgreesWithTheDirectScanOnTheCorpus)
+std::vector<std::string> corpusNames()
 {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR, error)) {
         names.push_back(entry.path().filename().string());
     }
-    ASSERT_FALSE(names.empty()) << "no corpus files in " << CRUNCH_CORPUS_DIR;
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(MatchFinder, AgreesWithTheDirectScanOnTheCorpus)
+{
+    const std::vector<std::string> names = corpusNames();
+    ASSERT_FALSE(names.empty()) << "no corpus files in " << CRUNCH_CORPUS_DIR;
     for (const std::string& name : names) {
         // A prefix long enough for several slides of the counter window; the scalar reference
         // over whole files would take too long.
@@ -233,6 +241,39 @@ TEST(MatchFinder, AgreesWithTheDirectScanOnTheCorpus)
         checkInput(name, input, {53, 2200, {}});
     }
 }
+
+// The finder the programs use, at every position of every whole corpus file, against the direct
+// scan (over a prefix in the sanitizer build, where the direct scan is too slow for whole files).
+class CorpusFile : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusFile, EveryAnswerIsTheDirectScans)
+{
+    Bytes input = corpusFile(GetParam());
+    input.resize(std::min<std::size_t>(input.size(), sizeScale == 1 ? input.size() : 20000));
+    const std::vector<PositionMatch> full = scanAll(input, fastestKernel(), MatchMethod::Adaptive);
+    const std::vector<PositionMatch> longOnly =
+        scanAll(input, fastestKernel(), MatchMethod::Adaptive, MatchForms::LongOnly);
+    for (std::size_t position = 0; position < input.size(); ++position) {
+        const auto at = static_cast<std::int32_t>(position);
+        const PositionMatch direct = MatchFinder::directMatch(input, at);
+        expectSame(full[position], direct, GetParam(), at);
+        expectSame(longOnly[position], asAsked(direct, MatchForms::LongOnly), GetParam() + " (long form only)", at);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpusNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             const auto notAlphanumeric = [](char c) {
+                                 return std::isalnum(static_cast<unsigned char>(c)) == 0;
+                             };
+                             std::replace_if(name.begin(), name.end(), notAlphanumeric, '_');
+                             return name;
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFile);
 
 } // namespace
 } // namespace crunch
