@@ -9,7 +9,7 @@
 // sentinel below every group ends a walk that would leave it.
 //
 // Cost: a few steps per position, plus clearing and summing the 65536 counts once per block.
-// Memory: about 10 bytes per block position and 256 KB of counts, whatever the input size.
+// Memory: 16 bytes per block position (512 KiB) and 256 KiB of counts, whatever the input size.
 #include "pair_index.h"
 
 #include "stream_format.h"

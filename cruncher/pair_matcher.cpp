@@ -166,12 +166,6 @@ std::int32_t PairMatcher::equalFrom(const std::uint8_t* earlier, const std::uint
     return equal;
 }
 
-bool PairMatcher::extendsBack(std::int32_t position, const PositionMatch& following) const
-{
-    return position < pairs.pairPositions() &&
-           matchExtendsBack(following.length, following.distance, bytes.data() + position, position);
-}
-
 bool PairMatcher::morePairsThan(std::int32_t position, std::int32_t count)
 {
     return position < pairs.pairPositions() && pairs.moreThan(pairs.nearestBefore(position), position, count);

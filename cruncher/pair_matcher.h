@@ -23,10 +23,6 @@ public:
     // What the last matchAt cost: candidates visited plus 8-byte words compared.
     [[nodiscard]] std::int32_t lastWork() const { return work; }
 
-    // Whether the longest match at position + 1, following, extends back to position, where it
-    // is then the longest match (the case that costs matchAt one comparison).
-    [[nodiscard]] bool extendsBack(std::int32_t position, const PositionMatch& following) const;
-
     // Whether more than count earlier positions within reach share the pair at position (an
     // estimate, see PairIndex::moreThan). Positions follow the same order as for matchAt.
     [[nodiscard]] bool morePairsThan(std::int32_t position, std::int32_t count);
