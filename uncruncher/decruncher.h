@@ -3,6 +3,7 @@
 
 #include "loaded_file.h"
 #include "output_file.h"
+#include "stream_decoder.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,7 +28,7 @@ private:
 
     OutputFile stream;
     LoadedFile input;
-    std::vector<std::uint8_t> output;
+    DecodedBytes output;
 };
 
 } // namespace crunch

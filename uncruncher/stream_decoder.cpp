@@ -154,7 +154,7 @@ class GrowingSink {
 public:
     static constexpr std::size_t copySlack = 16;
 
-    explicit GrowingSink(std::vector<std::uint8_t>& buffer) : out(buffer), data(buffer.data()), room(buffer.size()) {}
+    explicit GrowingSink(DecodedBytes& buffer) : out(buffer), data(buffer.data()), room(buffer.size()) {}
 
     void literal(std::uint8_t byte)
     {
@@ -199,7 +199,7 @@ private:
         }
     }
 
-    std::vector<std::uint8_t>& out;
+    DecodedBytes& out;
     std::uint8_t* data;
     std::size_t room;
     std::size_t end = 0;
@@ -277,7 +277,7 @@ DecodeResult run(std::span<const std::uint8_t> input, std::int32_t outputLimit, 
 } // namespace
 
 DecodeResult StreamDecoder::decode(std::span<const std::uint8_t> input, std::int32_t outputLimit,
-                                   std::vector<std::uint8_t>& output)
+                                   DecodedBytes& output)
 {
     output.clear();
     // Most streams expand a few times over; starting there saves most of the regrowth.

@@ -14,10 +14,43 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace crunch {
+
+// An allocator whose value-initialisation of bytes leaves them as they are: a decoder buffer
+// sized ahead of its output is then not zeroed, and the pages it never reaches are never
+// touched. The decoder writes every byte it keeps before reading it.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <typename U>
+    explicit UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
+    {
+    }
+    template <typename U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The one-pass decoder's output.
+using DecodedBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 
 enum class DecodeStatus {
     Ok,
@@ -37,7 +70,7 @@ public:
     // Expands the stream in one pass into output (resized to the result), growing it as needed.
     // OutputTooLarge means only that the output would pass outputLimit.
     [[nodiscard]] static DecodeResult decode(std::span<const std::uint8_t> input, std::int32_t outputLimit,
-                                             std::vector<std::uint8_t>& output);
+                                             DecodedBytes& output);
 
     // Validates the whole stream and returns its output size, writing nothing.
     [[nodiscard]] static DecodeResult measure(std::span<const std::uint8_t> input, std::int32_t outputLimit);

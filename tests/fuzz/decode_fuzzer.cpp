@@ -8,6 +8,7 @@
 // pieces that may run past a match, must agree with both on every input.
 #include "stream_decoder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using crunch::StreamDecoder;
     const std::span<const std::uint8_t> stream(data, size);
     const crunch::DecodeResult measured = StreamDecoder::measure(stream, outputLimitBytes);
-    std::vector<std::uint8_t> grown;
+    crunch::DecodedBytes grown;
     const crunch::DecodeResult onePass = StreamDecoder::decode(stream, outputLimitBytes, grown);
     require(onePass.status == measured.status && onePass.sizeBytes == measured.sizeBytes);
     if (measured.status != DecodeStatus::Ok) {
@@ -54,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto sizeBytes = static_cast<std::size_t>(measured.sizeBytes);
     const std::vector<std::uint8_t> expanded = expandOver(stream, sizeBytes, 0x00);
     require(expanded == expandOver(stream, sizeBytes, 0xA5));
-    require(grown == expanded);
+    require(std::equal(grown.begin(), grown.end(), expanded.begin(), expanded.end()));
     return 0;
 }

@@ -109,7 +109,7 @@ TEST(StreamDecoder, CraftedStreams)
         const DecodeResult r = StreamDecoder::measure(c.stream, c.limit);
         EXPECT_EQ(r.status, c.status) << c.name;
         // The one-pass decoder agrees with the two passes on every row.
-        std::vector<std::uint8_t> grown(3, 0xEE);
+        DecodedBytes grown(3, 0xEE);
         const DecodeResult onePass = StreamDecoder::decode(c.stream, c.limit, grown);
         EXPECT_EQ(onePass.status, c.status) << c.name;
         EXPECT_EQ(std::string(grown.begin(), grown.end()), c.status == DecodeStatus::Ok ? c.output : "") << c.name;
