@@ -30,18 +30,15 @@ inline constexpr std::int32_t shortMatchBaseBits = 9;   // flag bit and offset b
 inline constexpr std::int32_t longMatchBaseBits = 13;   // plus four offset flag bits
 inline constexpr std::int32_t endMarkerCostBits = 26;
 
-// Bits of the gamma code of value >= 0: 2k + 1, where k + 1 is the bit width of value + 1.
-// Without a loop: the search evaluates it at every match node it creates.
-[[nodiscard]] constexpr std::int32_t gammaLength(std::int32_t value)
-{
-    return 2 * static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(value) + 1)) - 1;
-}
-
 // Number of one-bits in the prefix of the gamma code of value (k, the top bit of value + 1).
 [[nodiscard]] constexpr std::int32_t gammaPrefixBits(std::int32_t value)
 {
     return static_cast<std::int32_t>(std::bit_width(static_cast<std::uint32_t>(value) + 1)) - 1;
 }
+
+// Bits of the gamma code of value >= 0: k one-bits, the zero, k value bits. Without a loop: the
+// search evaluates it at every match node it creates.
+[[nodiscard]] constexpr std::int32_t gammaLength(std::int32_t value) { return 2 * gammaPrefixBits(value) + 1; }
 
 [[nodiscard]] constexpr std::int32_t matchCostBits(std::int32_t distance, std::int32_t length)
 {

@@ -86,10 +86,10 @@ private:
         flags = std::uint32_t{fetch()} << 24;
         available = 8;
     }
-    // 1 <= bits <= available.
+    // 0 <= bits <= available (at most 8, so the shift is always defined).
     void consume(std::int32_t bits)
     {
-        flags = bits == 32 ? 0 : flags << bits;
+        flags <<= bits;
         available -= bits;
     }
     std::uint8_t fetch()

@@ -6,6 +6,7 @@
 // every entry the row made beforehand is still there with the same type and, for regular files,
 // the same bytes.
 #include "process_runner.h"
+#include "sanitized_build.h"
 #include "stream_builder.h"
 
 #include <gtest/gtest.h>
@@ -318,11 +319,10 @@ std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
         return probe.exitStatus == 0 ? "" : "strace cannot trace programs here";
     }
     if (wrapper == Wrapper::MemoryLimit) {
-#ifdef CRUNCH_SANITIZED_BUILD
-        return "the sanitizers need more address space than the limit allows";
-#else
+        if (sanitizedBuild) {
+            return "the sanitizers need more address space than the limit allows";
+        }
         return fs::exists("/usr/bin/prlimit") ? "" : "prlimit is not installed";
-#endif
     }
     if (wrapper == Wrapper::Unprivileged) {
         const ProcessResult probe = runProgram(

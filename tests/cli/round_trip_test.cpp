@@ -1,5 +1,6 @@
 // round_trip_test - every corpus file and generated input through both programs and back, in both modes.
 #include "process_runner.h"
+#include "sanitized_build.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,9 @@ struct RoundTripInput {
 
 std::ostream& operator<<(std::ostream& out, const RoundTripInput& input) { return out << input.name; }
 
-#ifdef CRUNCH_SANITIZED_BUILD
 // The sanitizers slow the cruncher down several times over; the first 32 KiB of each file still
 // hold literals, both offset forms and long matches.
-constexpr std::size_t corpusBytes = 32 * 1024;
-#else
-constexpr std::size_t corpusBytes = std::string::npos;
-#endif
+constexpr std::size_t corpusBytes = sanitizedBuild ? 32 * 1024 : std::string::npos;
 
 std::vector<RoundTripInput> corpusInputs()
 {

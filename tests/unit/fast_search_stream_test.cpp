@@ -1,7 +1,9 @@
 // The cruncher's streams with the per-position match table equal those of the direct-scan search.
 #include "crunch_writer.h"
 #include "cruncher.h"
+#include "generated_inputs.h"
 #include "parse_search.h"
+#include "sanitized_build.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,9 @@
 namespace crunch {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
-#ifdef CRUNCH_SANITIZED_BUILD
-constexpr std::size_t pieceScale = 8;
-#else
-constexpr std::size_t pieceScale = 1;
-#endif
+constexpr std::size_t pieceScale = testing::sanitizedBuild ? 8 : 1;
 
 Bytes readBytes(const std::filesystem::path& path)
 {

@@ -2,6 +2,7 @@
 // direct scan, at every position.
 #include "diagonal_counters.h"
 #include "generated_inputs.h"
+#include "sanitized_build.h"
 #include "match_finder.h"
 #include "stream_format.h"
 
@@ -21,13 +22,9 @@
 namespace crunch {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 
-#ifdef CRUNCH_SANITIZED_BUILD
-constexpr std::int32_t sizeScale = 4;
-#else
-constexpr std::int32_t sizeScale = 1;
-#endif
+constexpr std::int32_t sizeScale = testing::sanitizedBuild ? 4 : 1;
 
 using testing::randomBytes;
 
@@ -249,7 +246,9 @@ class CorpusFile : public ::testing::TestWithParam<std::string> {};
 TEST_P(CorpusFile, EveryAnswerIsTheDirectScans)
 {
     Bytes input = corpusFile(GetParam());
-    input.resize(std::min<std::size_t>(input.size(), sizeScale == 1 ? input.size() : 20000));
+    if (testing::sanitizedBuild) {
+        input.resize(std::min<std::size_t>(input.size(), 20000));
+    }
     const std::vector<PositionMatch> full = scanAll(input, fastestKernel(), MatchMethod::Adaptive);
     const std::vector<PositionMatch> longOnly =
         scanAll(input, fastestKernel(), MatchMethod::Adaptive, MatchForms::LongOnly);

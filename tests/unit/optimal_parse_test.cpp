@@ -2,6 +2,7 @@
 #include "cruncher.h"
 #include "exhaustive_parse.h"
 #include "generated_inputs.h"
+#include "sanitized_build.h"
 #include "process_runner.h"
 #include "stream_decoder.h"
 
@@ -17,11 +18,7 @@ namespace {
 
 using testing::Bytes;
 
-#ifdef CRUNCH_SANITIZED_BUILD
-constexpr std::size_t corpusPrefixBytes = 3000;
-#else
-constexpr std::size_t corpusPrefixBytes = 12000;
-#endif
+constexpr std::size_t corpusPrefixBytes = testing::sanitizedBuild ? 3000 : 12000;
 // The end marker's bits, which the token cost leaves out.
 constexpr std::int64_t endMarkerBits = 26;
 

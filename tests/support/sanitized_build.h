@@ -1,0 +1,12 @@
+// sanitized_build - whether the tests run under the sanitizers, where they shrink their largest inputs.
+#pragma once
+
+namespace crunch::testing {
+
+#ifdef CRUNCH_SANITIZED_BUILD
+inline constexpr bool sanitizedBuild = true;
+#else
+inline constexpr bool sanitizedBuild = false;
+#endif
+
+} // namespace crunch::testing
