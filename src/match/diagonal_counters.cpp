@@ -9,377 +9,52 @@
 // match at p is the greatest c_d(p) over d = 1..maxDistance (the smallest d among equal ones),
 // the short one the same over d = 1..maxShortDistance; both count only from minMatchLength on.
 //
-// One counter per distance, updated in place at every position. The bytes in[p - d] for
-// d = 1, 2, 3, ... are read from a reversed copy of the input near p, where they form one
-// ascending slice, so counters and bytes line up lane by lane in vector registers.
+// One counter per distance, updated in place at every position by a kernel (counter_kernels.h).
+// The bytes in[p - d] for d = 1, 2, 3, ... are read from a reversed copy of the input near p,
+// where they form one ascending slice, so counters and bytes line up lane by lane in vector
+// registers. A count grows by at most one per position, so the greatest count of the previous
+// position says when every count fits in a byte; kernels that have byte-wide counts then use
+// them, and the counts switch width where needed.
 //
 // Cost: maxDistance counter updates per position, whatever the data, so runs, periods and random
-// bytes take about the same time as text. The vector kernel updates 16 counts of 16 bits per
-// instruction (128 steps per position) or, while every count fits in a byte, 32 counts of one
-// byte (64 steps): a count grows by at most one per position, so the greatest count of the
-// previous position says when bytes are safe, and the counts switch width where needed. The
-// maximum is found in the same pass, which also keeps the maximum of each group of 128
-// distances; the nearest distance holding it is then found by testing the group maxima from the
-// nearest on and scanning only the blocks of the first group that holds it. The scalar kernel does the same one count at a time and is the
-// reference for the vector one. Memory: 2048 counts of each width and a reversed window of
-// about 18 KB, whatever the input size. The method is the wrong choice where few earlier
-// positions share the next two bytes, as in most text and binary data, which the pair matcher
-// serves for much less; the match finder uses the counters where many do (small alphabets, long
-// periodic stretches), since their cost does not depend on the data. restart() lets them start
-// anywhere: counts that begin at zero are exact once no match reaches back to where they began.
+// bytes take about the same time as text. Memory: countLanes counts of each width and a reversed
+// window of about 18 KB, whatever the input size. The method is the wrong choice where few
+// earlier positions share the next two bytes, as in most text and binary data, which the pair
+// matcher serves for much less; the match finder uses the counters where many do (small
+// alphabets, long periodic stretches), since their cost does not depend on the data. restart()
+// lets them start anywhere: counts that begin at zero are exact once no match reaches back to
+// where they began.
 #include "diagonal_counters.h"
 
 #include "stream_format.h"
 
 #include <algorithm>
-#include <bit>
-
-#if defined(__x86_64__) || defined(__i386__)
-#define CRUNCH_AVX2_KERNEL 1
-#include <immintrin.h>
-#endif
 
 namespace crunch {
 
 namespace {
 
-// The vector kernels cover distances 1..vectorSpan in whole blocks; 2047 and 2048 are computed
-// but never reported.
-constexpr std::int32_t vectorSpan = 2048;
-static_assert(vectorSpan >= maxDistance && vectorSpan - maxDistance < 16);
 // Positions the reversed window serves before it is refilled.
 constexpr std::int32_t refillStep = 16384;
-constexpr std::int32_t reversedSize = vectorSpan + refillStep;
+constexpr std::int32_t reversedSize = countLanes + refillStep;
 
-constexpr std::uint16_t saturatedCount = maxMatchLength;
-// Narrow counts are used while the greatest count of the previous position is below
+// Byte-wide counts are used while the greatest count of the previous position is below
 // narrowLimit (so every count now fits in a byte), and resumed once it falls below narrowReturn.
 constexpr std::uint16_t narrowLimit = 255;
 constexpr std::uint16_t narrowReturn = 192;
 
-// Turns a greatest count and its lane (distance - 1) into the reported match.
-void report(std::uint16_t& length, std::uint16_t& distance, std::uint16_t count, std::int32_t lane)
-{
-    if (count >= minMatchLength) {
-        length = count;
-        distance = static_cast<std::uint16_t>(lane + 1);
-    }
-}
-
-// The greatest of counts[from..to - 1], 0 for none; a plain reduction the compiler vectorises.
-std::uint16_t greatestOf(const std::uint16_t* counts, std::int32_t from, std::int32_t to)
-{
-    std::uint16_t greatest = 0;
-    for (std::int32_t lane = from; lane < to; ++lane) {
-        greatest = std::max(greatest, counts[lane]);
-    }
-    return greatest;
-}
-
-// The first lane from on whose count is value, which must occur: the smallest such distance.
-std::int32_t firstOf(const std::uint16_t* counts, std::int32_t from, std::uint16_t value)
-{
-    std::int32_t lane = from;
-    while (counts[lane] != value) {
-        ++lane;
-    }
-    return lane;
-}
-
-#if CRUNCH_AVX2_KERNEL
-
-// The operations of one count width; the kernel below is written once for both.
-template <typename Count>
-struct Width;
-
-// 16-bit counts, 16 per register.
-template <>
-struct Width<std::uint16_t> {
-    static constexpr std::int32_t lanes = 16;
-
-    __attribute__((target("avx2"), always_inline)) static __m256i broadcast(std::uint16_t value)
-    {
-        return _mm256_set1_epi16(static_cast<std::int16_t>(value));
-    }
-    // Compares the sources with the byte at the position and carries the counts, in place.
-    __attribute__((target("avx2"), always_inline)) static __m256i update(const std::uint8_t* sources, std::uint16_t* counts,
-                                                                        __m256i want)
-    {
-        const __m256i wide = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(sources)));
-        const __m256i equal = _mm256_cmpeq_epi16(wide, want);
-        const __m256i carried = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts));
-        const __m256i counted = _mm256_and_si256(_mm256_adds_epu16(carried, _mm256_set1_epi16(1)), equal);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(counts), counted);
-        return counted;
-    }
-    __attribute__((target("avx2"), always_inline)) static __m256i max(__m256i a, __m256i b) { return _mm256_max_epu16(a, b); }
-    // All ones in the lanes below count, zero above.
-    __attribute__((target("avx2"), always_inline)) static __m256i lanesBelow(std::int32_t count)
-    {
-        return _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<std::int16_t>(count)),
-                                  _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
-    }
-    // One bit per byte of the lanes that equal want.
-    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalBytes(__m256i values, __m256i want)
-    {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(values, want)));
-    }
-    // One bit per lane of the two blocks from counts, in lane order, for the lanes equal to want.
-    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalPair(const std::uint16_t* counts, __m256i want)
-    {
-        const __m256i low = _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts)), want);
-        const __m256i high = _mm256_cmpeq_epi16(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts + lanes)), want);
-        // Packing interleaves the 128-bit halves; the permutation puts the lanes back in order.
-        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi16(low, high), 0xD8);
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(packed));
-    }
-    __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
-    {
-        const __m128i halves = _mm_max_epu16(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-        // The minimum of the complements is the complement of the maximum.
-        const __m128i least = _mm_minpos_epu16(_mm_xor_si128(halves, _mm_set1_epi16(-1)));
-        return static_cast<std::uint16_t>(~_mm_cvtsi128_si32(least));
-    }
-};
-
-// 8-bit counts, 32 per register; only used while no count can pass 255, so no saturation.
-template <>
-struct Width<std::uint8_t> {
-    static constexpr std::int32_t lanes = 32;
-
-    __attribute__((target("avx2"), always_inline)) static __m256i broadcast(std::uint8_t value)
-    {
-        return _mm256_set1_epi8(static_cast<char>(value));
-    }
-    __attribute__((target("avx2"), always_inline)) static __m256i update(const std::uint8_t* sources, std::uint8_t* counts,
-                                                                        __m256i want)
-    {
-        const __m256i equal = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sources)), want);
-        const __m256i carried = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts));
-        const __m256i counted = _mm256_and_si256(_mm256_add_epi8(carried, _mm256_set1_epi8(1)), equal);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(counts), counted);
-        return counted;
-    }
-    __attribute__((target("avx2"), always_inline)) static __m256i max(__m256i a, __m256i b) { return _mm256_max_epu8(a, b); }
-    __attribute__((target("avx2"), always_inline)) static __m256i lanesBelow(std::int32_t count)
-    {
-        return _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(count)),
-                                 _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                                  22, 23, 24, 25, 26, 27, 28, 29, 30, 31));
-    }
-    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalBytes(__m256i values, __m256i want)
-    {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(values, want)));
-    }
-    __attribute__((target("avx2"), always_inline)) static std::uint32_t equalPair(const std::uint8_t* counts, __m256i want)
-    {
-        return equalBytes(_mm256_load_si256(reinterpret_cast<const __m256i*>(counts)), want);
-    }
-    __attribute__((target("avx2"), always_inline)) static std::uint16_t greatest(__m256i values)
-    {
-        const __m128i halves = _mm_max_epu8(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-        const __m128i words = _mm_and_si128(_mm_max_epu8(halves, _mm_srli_epi16(halves, 8)), _mm_set1_epi16(0xFF));
-        const __m128i least = _mm_minpos_epu16(_mm_xor_si128(words, _mm_set1_epi16(-1)));
-        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(~_mm_cvtsi128_si32(least)));
-    }
-};
-
-// Lane (distance - 1) of the smallest distance in blocks first..last whose count is value; the
-// scan starts at the nearest block and stops at the first that holds it.
-template <typename Count>
-__attribute__((target("avx2"))) std::int32_t nearestLane(const Count* counts, std::int32_t first, std::int32_t last,
-                                                              std::uint16_t value)
-{
-    using W = Width<Count>;
-    const __m256i want = W::broadcast(static_cast<Count>(value));
-    for (std::int32_t block = first; block <= last; ++block) {
-        const __m256i lanes = _mm256_load_si256(reinterpret_cast<const __m256i*>(counts + block * W::lanes));
-        const std::uint32_t mask = W::equalBytes(lanes, want);
-        if (mask != 0) {
-            return block * W::lanes + std::countr_zero(mask) / static_cast<std::int32_t>(sizeof(Count));
-        }
-    }
-    return 0;
-}
-
-// With every distance in reach, the counts form groups of groupLanes lanes: group 0 is exactly
-// the short range and groups 1.. the rest. The update keeps the greatest count of each group, so
-// the nearest lane holding the greatest long count is found by testing groups from the nearest
-// on and then only the blocks of the first group that holds it, instead of every block up to it.
-constexpr std::int32_t groupLanes = maxShortDistance;
-constexpr std::int32_t groupCount = vectorSpan / groupLanes;
-static_assert(vectorSpan % groupLanes == 0 && vectorSpan - maxDistance < 32);
-
-// The first lane of the group at counts whose count is value, which must occur there; without
-// branches, since which lane it is varies from one position to the next.
-template <typename Count>
-__attribute__((target("avx2"), always_inline)) inline std::int32_t firstInGroup(const Count* counts, std::uint16_t value)
-{
-    using W = Width<Count>;
-    // equalPair covers 32 lanes, so a group is four of them.
-    static_assert(groupLanes == 4 * 32);
-    const __m256i want = W::broadcast(static_cast<Count>(value));
-    const std::uint64_t near = W::equalPair(counts, want) | std::uint64_t{W::equalPair(counts + 32, want)} << 32;
-    const std::uint64_t far = W::equalPair(counts + 64, want) | std::uint64_t{W::equalPair(counts + 96, want)} << 32;
-    return near != 0 ? std::countr_zero(near) : 64 + std::countr_zero(far);
-}
-
-// The reported matches from the greatest short and long counts. The nearest lane holding the
-// long count is searched from the group maxima when there are any, else in blocks from the
-// first long one to lastBlock. The scans run upwards, so they meet a lane below reach before any
-// lane beyond it.
-template <typename Count>
-__attribute__((target("avx2"), always_inline)) inline PositionMatch nearestMatches(const Count* counts, std::uint16_t shortCount,
-                                                                                  std::uint16_t longCount, const __m256i* groupMax,
-                                                                                  std::int32_t lastBlock)
-{
-    using W = Width<Count>;
-    PositionMatch found;
-    if (shortCount >= minMatchLength) {
-        report(found.shortLength, found.shortDistance, shortCount, firstInGroup(counts, shortCount));
-    }
-    if (longCount <= shortCount) {
-        // Nothing further away is longer, so the nearest of the longest is the short one.
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
-    } else if (groupMax == nullptr) {
-        report(found.length, found.distance, longCount, nearestLane(counts, groupLanes / W::lanes, lastBlock, longCount));
-    } else {
-        // longCount is in some group, so the search stops there at the latest.
-        const __m256i want = W::broadcast(static_cast<Count>(longCount));
-        std::int32_t group = 1;
-        while (W::equalBytes(groupMax[group], want) == 0) {
-            ++group;
-        }
-        report(found.length, found.distance, longCount,
-               group * groupLanes + firstInGroup(counts + group * groupLanes, longCount));
-    }
-    return found;
-}
-
-// Updates the counts of distances 1..reach (reach = min(position, maxDistance), at least 1),
-// given the bytes at distances 1, 2, 3, ... as one ascending slice, and returns the matches there
-// and the greatest count. The block holding reach is computed whole; its lanes beyond reach hold
-// no real count (at most maxDistance, or no byte that far back) and are left out. Used near the
-// start of the input, where reach is below maxDistance.
-template <typename Count>
-__attribute__((target("avx2"))) PositionMatch vectorUpdate(const std::uint8_t* sources, Count* counts, std::uint8_t current,
-                                                          std::int32_t reach, std::uint16_t& greatest)
-{
-    using W = Width<Count>;
-    constexpr std::int32_t shortBlocks = maxShortDistance / W::lanes;
-    static_assert(maxShortDistance % W::lanes == 0 && vectorSpan % W::lanes == 0);
-    const std::int32_t lastBlock = (reach - 1) / W::lanes;
-    const __m256i want = W::broadcast(current);
-    __m256i shortMax = _mm256_setzero_si256();
-    for (std::int32_t block = 0; block < std::min(shortBlocks, lastBlock); ++block) {
-        shortMax = W::max(shortMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
-    }
-    __m256i longMax = _mm256_setzero_si256();
-    for (std::int32_t block = shortBlocks; block < lastBlock; ++block) {
-        longMax = W::max(longMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
-    }
-    const __m256i last = _mm256_and_si256(W::update(sources + lastBlock * W::lanes, counts + lastBlock * W::lanes, want),
-                                          W::lanesBelow(reach - lastBlock * W::lanes));
-    if (lastBlock < shortBlocks) {
-        shortMax = W::max(shortMax, last);
-    } else {
-        longMax = W::max(longMax, last);
-    }
-    const std::uint16_t shortCount = W::greatest(shortMax);
-    const std::uint16_t longCount = W::greatest(longMax);
-    greatest = std::max(shortCount, longCount);
-    return nearestMatches(counts, shortCount, longCount, nullptr, lastBlock);
-}
-
-// Updates the blocks of one group and returns the greatest of their counts; when lastGroup, the
-// lanes of the final block from maxDistance on are left out. Two accumulators, so that the
-// maxima do not form one chain.
-template <typename Count, bool lastGroup>
-__attribute__((target("avx2"), always_inline)) inline __m256i updateGroup(const std::uint8_t* sources, Count* counts, __m256i want)
-{
-    using W = Width<Count>;
-    constexpr std::int32_t blocks = groupLanes / W::lanes;
-    static_assert(blocks % 2 == 0);
-    __m256i evenMax = W::update(sources, counts, want);
-    __m256i oddMax = W::update(sources + W::lanes, counts + W::lanes, want);
-#pragma GCC unroll 8
-    for (std::int32_t block = 2; block < blocks - 2; block += 2) {
-        evenMax = W::max(evenMax, W::update(sources + block * W::lanes, counts + block * W::lanes, want));
-        oddMax = W::max(oddMax, W::update(sources + (block + 1) * W::lanes, counts + (block + 1) * W::lanes, want));
-    }
-    constexpr std::int32_t final = blocks - 1;
-    if (blocks > 2) {
-        evenMax = W::max(evenMax, W::update(sources + (final - 1) * W::lanes, counts + (final - 1) * W::lanes, want));
-    }
-    __m256i finalCounts = W::update(sources + final * W::lanes, counts + final * W::lanes, want);
-    if constexpr (lastGroup) {
-        finalCounts = _mm256_and_si256(finalCounts, W::lanesBelow(maxDistance - (vectorSpan - W::lanes)));
-    }
-    return W::max(evenMax, W::max(oddMax, finalCounts));
-}
-
-// vectorUpdate for reach = maxDistance, which is every position from maxDistance on.
-template <typename Count>
-__attribute__((target("avx2"))) PositionMatch fullReachUpdate(const std::uint8_t* sources, Count* counts, std::uint8_t current,
-                                                             std::uint16_t& greatest)
-{
-    using W = Width<Count>;
-    const __m256i want = W::broadcast(current);
-    __m256i groupMax[groupCount];
-    const __m256i shortMax = updateGroup<Count, false>(sources, counts, want);
-    __m256i longMax = _mm256_setzero_si256();
-#pragma GCC unroll 16
-    for (std::int32_t group = 1; group < groupCount - 1; ++group) {
-        groupMax[group] = updateGroup<Count, false>(sources + group * groupLanes, counts + group * groupLanes, want);
-        longMax = W::max(longMax, groupMax[group]);
-    }
-    constexpr std::int32_t lastOffset = (groupCount - 1) * groupLanes;
-    groupMax[groupCount - 1] = updateGroup<Count, true>(sources + lastOffset, counts + lastOffset, want);
-    longMax = W::max(longMax, groupMax[groupCount - 1]);
-
-    const std::uint16_t shortCount = W::greatest(shortMax);
-    const std::uint16_t longCount = W::greatest(longMax);
-    greatest = std::max(shortCount, longCount);
-    return nearestMatches(counts, shortCount, longCount, groupMax, 0);
-}
-
-#endif
-
-} // namespace
-
-bool kernelAvailable(MatchKernel kernel)
-{
-    if (kernel == MatchKernel::Scalar) {
-        return true;
-    }
-#if CRUNCH_AVX2_KERNEL
-    return __builtin_cpu_supports("avx2") != 0;
-#else
-    return false;
-#endif
-}
-
-MatchKernel fastestKernel()
-{
-    return kernelAvailable(MatchKernel::Avx2) ? MatchKernel::Avx2 : MatchKernel::Scalar;
-}
-
-namespace {
-// Counts are aligned for whole-register loads; reserve room to align the start.
-constexpr std::size_t countAlignment = 32;
-
+// Reserves room to align the start for whole-register loads.
 template <typename Count>
 Count* alignedCounts(std::unique_ptr<Count[]>& storage)
 {
-    storage = std::make_unique<Count[]>(vectorSpan + countAlignment);
+    storage = std::make_unique<Count[]>(countLanes + countAlignment);
     void* start = storage.get();
-    std::size_t room = (vectorSpan + countAlignment) * sizeof(Count);
-    return static_cast<Count*>(std::align(countAlignment, vectorSpan * sizeof(Count), start, room));
+    std::size_t room = (countLanes + countAlignment) * sizeof(Count);
+    return static_cast<Count*>(std::align(countAlignment, countLanes * sizeof(Count), start, room));
 }
 } // namespace
 
-DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, MatchKernel matchKernel)
+DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, const CounterKernel& matchKernel)
     : bytes(input), kernel(matchKernel), reversed(std::make_unique<std::uint8_t[]>(reversedSize))
 {
     wideCounts = alignedCounts(wide);
@@ -388,21 +63,31 @@ DiagonalCounters::DiagonalCounters(std::span<const std::uint8_t> input, MatchKer
 
 PositionMatch DiagonalCounters::advance(std::int32_t position)
 {
-    const bool vector = kernel == MatchKernel::Avx2 && position > 0;
+    const std::int32_t reach = std::min(position, maxDistance);
+    if (reach == 0) {
+        previousGreatest = 0;
+        return {};
+    }
     // Narrow counts while every count fits in a byte; back to them only well below that, so
     // that inputs with matches near 255 bytes do not switch at every position.
-    const bool wantNarrow = vector && (narrowCurrent ? previousGreatest < narrowLimit : previousGreatest < narrowReturn);
+    const bool wantNarrow = kernel.updateNarrow != nullptr &&
+                            (narrowCurrent ? previousGreatest < narrowLimit : previousGreatest < narrowReturn);
     if (wantNarrow != narrowCurrent) {
         convertCounts(wantNarrow);
         narrowCurrent = wantNarrow;
     }
-    return vector ? advanceVector(position) : advanceScalar(position);
+    const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
+    const std::uint8_t* sources = sourcesBefore(position);
+    if (narrowCurrent) {
+        return kernel.updateNarrow(sources, narrowCounts, current, reach, previousGreatest);
+    }
+    return kernel.updateWide(sources, wideCounts, current, reach, previousGreatest);
 }
 
 void DiagonalCounters::restart()
 {
-    std::fill_n(wideCounts, vectorSpan, 0);
-    std::fill_n(narrowCounts, vectorSpan, 0);
+    std::fill_n(wideCounts, countLanes, 0);
+    std::fill_n(narrowCounts, countLanes, 0);
     previousGreatest = 0;
     // The reversed window may not reach up to the next position; the next advance refills it.
     reversedTop = -1;
@@ -412,7 +97,7 @@ void DiagonalCounters::restart()
 // unused top lanes excepted, which are never reported).
 void DiagonalCounters::convertCounts(bool toNarrow)
 {
-    for (std::int32_t lane = 0; lane < vectorSpan; ++lane) {
+    for (std::int32_t lane = 0; lane < countLanes; ++lane) {
         if (toNarrow) {
             narrowCounts[lane] = static_cast<std::uint8_t>(wideCounts[lane]);
         } else {
@@ -423,59 +108,13 @@ void DiagonalCounters::convertCounts(bool toNarrow)
 
 const std::uint8_t* DiagonalCounters::sourcesBefore(std::int32_t position)
 {
-    if (reversedTop < 0 || reversedTop - position + 1 + vectorSpan > reversedSize) {
+    if (reversedTop < 0 || reversedTop - position + 1 + countLanes > reversedSize) {
         reversedTop = position - 1;
         const std::int32_t filled = std::min(reversedSize, reversedTop + 1);
         const std::uint8_t* end = bytes.data() + reversedTop + 1;
         std::reverse_copy(end - filled, end, reversed.get());
     }
     return reversed.get() + (reversedTop - position + 1);
-}
-
-PositionMatch DiagonalCounters::advanceScalar(std::int32_t position)
-{
-    const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
-    const std::uint8_t* sources = sourcesBefore(position);
-    const std::int32_t longTo = std::min(position, maxDistance);
-    const std::int32_t shortTo = std::min(position, maxShortDistance);
-    for (std::int32_t lane = 0; lane < longTo; ++lane) {
-        const std::uint16_t carried = wideCounts[lane];
-        const auto count = static_cast<std::uint16_t>(carried + (carried != saturatedCount ? 1 : 0));
-        wideCounts[lane] = sources[lane] == current ? count : 0;
-    }
-    PositionMatch found;
-    const std::uint16_t shortCount = greatestOf(wideCounts, 0, shortTo);
-    const std::uint16_t longCount = greatestOf(wideCounts, shortTo, longTo);
-    previousGreatest = std::max(shortCount, longCount);
-    if (shortCount >= minMatchLength) {
-        report(found.shortLength, found.shortDistance, shortCount, firstOf(wideCounts, 0, shortCount));
-    }
-    if (longCount > shortCount) {
-        report(found.length, found.distance, longCount, firstOf(wideCounts, shortTo, longCount));
-    } else {
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
-    }
-    return found;
-}
-
-PositionMatch DiagonalCounters::advanceVector(std::int32_t position)
-{
-#if CRUNCH_AVX2_KERNEL
-    const std::uint8_t current = bytes[static_cast<std::size_t>(position)];
-    const std::uint8_t* sources = sourcesBefore(position);
-    const std::int32_t reach = std::min(position, maxDistance);
-    if (reach == maxDistance) {
-        return narrowCurrent ? fullReachUpdate(sources, narrowCounts, current, previousGreatest)
-                             : fullReachUpdate(sources, wideCounts, current, previousGreatest);
-    }
-    if (narrowCurrent) {
-        return vectorUpdate(sources, narrowCounts, current, reach, previousGreatest);
-    }
-    return vectorUpdate(sources, wideCounts, current, reach, previousGreatest);
-#else
-    return advanceScalar(position);
-#endif
 }
 
 } // namespace crunch

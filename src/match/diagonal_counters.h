@@ -1,6 +1,7 @@
 // diagonal_counters - exact longest matches, one position at a time from the end backwards.
 #pragma once
 
+#include "counter_kernels.h"
 #include "position_match.h"
 
 #include <cstdint>
@@ -9,19 +10,11 @@
 
 namespace crunch {
 
-// How the counters are updated. Both kernels give identical answers; Avx2 is the fast one on
-// x86-64 processors that have it, Scalar runs everywhere and is the reference for it.
-enum class MatchKernel { Scalar, Avx2 };
-
-// True when kernel can run on this machine.
-[[nodiscard]] bool kernelAvailable(MatchKernel kernel);
-// The fastest kernel this machine can run.
-[[nodiscard]] MatchKernel fastestKernel();
-
 class DiagonalCounters {
 public:
-    // Binds input (owned by the caller, which keeps it alive). Requires kernelAvailable(kernel).
-    DiagonalCounters(std::span<const std::uint8_t> input, MatchKernel kernel);
+    // Binds input (owned by the caller, which keeps it alive) and updates the counts with
+    // kernel, which must be available on this machine and outlive the counters.
+    DiagonalCounters(std::span<const std::uint8_t> input, const CounterKernel& kernel);
 
     // Moves to position, which must be one less than the previous call's (or the last position
     // on the first call, or any position after restart), and returns the longest matches there
@@ -40,14 +33,12 @@ public:
 private:
     void convertCounts(bool toNarrow);
     [[nodiscard]] const std::uint8_t* sourcesBefore(std::int32_t position);
-    [[nodiscard]] PositionMatch advanceScalar(std::int32_t position);
-    [[nodiscard]] PositionMatch advanceVector(std::int32_t position);
 
     std::span<const std::uint8_t> bytes;
-    MatchKernel kernel;
+    const CounterKernel& kernel;
     // wide[d - 1] is the count of equal bytes from the current position and from d bytes before
-    // it, saturated at maxMatchLength. While narrowCurrent, the vector kernel keeps the counts in
-    // narrow[d - 1] instead, one byte each, and wide is stale.
+    // it, saturated at maxMatchLength. While narrowCurrent, a kernel with byte-wide counts keeps
+    // them in narrow[d - 1] instead, and wide is stale.
     std::unique_ptr<std::uint16_t[]> wide;
     std::unique_ptr<std::uint8_t[]> narrow;
     std::uint16_t* wideCounts = nullptr;  // aligned starts of wide and narrow

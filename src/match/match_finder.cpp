@@ -60,7 +60,7 @@ PositionMatch MatchFinder::directMatch(std::span<const std::uint8_t> input, std:
     return found;
 }
 
-MatchScan::MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod matchMethod,
+MatchScan::MatchScan(std::span<const std::uint8_t> input, const CounterKernel& kernel, MatchMethod matchMethod,
                      MatchForms forms)
     : size(static_cast<std::int32_t>(input.size())), method(matchMethod), longOnly(forms == MatchForms::LongOnly),
       pairs(input, forms), counters(input, kernel), countersActive(matchMethod == MatchMethod::Counters)

@@ -18,11 +18,12 @@ enum class MatchMethod { Adaptive, Pairs, Counters };
 
 class MatchFinder {
 public:
-    // kernel: how the counters are updated, whenever they are used. With MatchForms::LongOnly
-    // the short-form answers are left 0, which saves work.
-    explicit MatchFinder(MatchKernel matchKernel = fastestKernel(), MatchMethod matchMethod = MatchMethod::Adaptive,
+    // kernel: how the counters are updated, whenever they are used; it must be available on
+    // this machine. With MatchForms::LongOnly the short-form answers are left 0, which saves work.
+    explicit MatchFinder(const CounterKernel& matchKernel = fastestKernel(),
+                         MatchMethod matchMethod = MatchMethod::Adaptive,
                          MatchForms matchForms = MatchForms::LongAndShort)
-        : kernel(matchKernel), method(matchMethod), forms(matchForms)
+        : kernel(&matchKernel), method(matchMethod), forms(matchForms)
     {
     }
 
@@ -35,7 +36,7 @@ public:
     [[nodiscard]] static PositionMatch directMatch(std::span<const std::uint8_t> input, std::int32_t position);
 
 private:
-    MatchKernel kernel;
+    const CounterKernel* kernel;
     MatchMethod method;
     MatchForms forms;
 };
@@ -43,8 +44,8 @@ private:
 // The state of one backward scan.
 class MatchScan {
 public:
-    // Binds input (owned by the caller, which keeps it alive).
-    MatchScan(std::span<const std::uint8_t> input, MatchKernel kernel, MatchMethod method, MatchForms forms);
+    // Binds input and kernel (owned by the caller, which keeps them alive).
+    MatchScan(std::span<const std::uint8_t> input, const CounterKernel& kernel, MatchMethod method, MatchForms forms);
 
     // The longest matches at position: the last position first, then one less at every call.
     [[nodiscard]] PositionMatch next(std::int32_t position);
@@ -66,7 +67,7 @@ private:
 template <typename Visit>
 void MatchFinder::scanBackward(std::span<const std::uint8_t> input, Visit&& visit)
 {
-    MatchScan scan(input, kernel, method, forms);
+    MatchScan scan(input, *kernel, method, forms);
     for (auto position = static_cast<std::int32_t>(input.size()) - 1; position >= 0; --position) {
         visit(position, scan.next(position));
     }

@@ -1,6 +1,6 @@
 // Differential tests: the counters of scanBackward, every kernel and counting mode, against the
 // direct scan, at every position.
-#include "diagonal_counters.h"
+#include "counter_kernels.h"
 #include "generated_inputs.h"
 #include "sanitized_build.h"
 #include "match_finder.h"
@@ -106,7 +106,7 @@ std::vector<std::int32_t> checkedPositions(std::int32_t size, const Checked& che
     return positions;
 }
 
-std::vector<PositionMatch> scanAll(const Bytes& input, MatchKernel kernel, MatchMethod mode,
+std::vector<PositionMatch> scanAll(const Bytes& input, const CounterKernel& kernel, MatchMethod mode,
                                    MatchForms forms = MatchForms::LongAndShort)
 {
     std::vector<PositionMatch> found(input.size());
@@ -130,21 +130,22 @@ void expectSame(const PositionMatch& fast, const PositionMatch& direct, const st
 }
 
 struct Method {
-    MatchKernel kernel;
     MatchMethod method;
     const char* name;
     MatchForms forms = MatchForms::LongAndShort;
 };
 
-// The dense scalar kernel is checked against the direct scan; the other ways of counting against
-// it, at every position.
-const Method methods[] = {
-    {MatchKernel::Scalar, MatchMethod::Pairs, "pairs"},
-    {MatchKernel::Scalar, MatchMethod::Adaptive, "adaptive, scalar kernel"},
-    {MatchKernel::Avx2, MatchMethod::Counters, "vector kernel"},
-    {MatchKernel::Avx2, MatchMethod::Adaptive, "adaptive, vector kernel"},
-    {MatchKernel::Scalar, MatchMethod::Pairs, "pairs, long form only", MatchForms::LongOnly},
-    {MatchKernel::Avx2, MatchMethod::Adaptive, "adaptive, long form only", MatchForms::LongOnly},
+// The scalar kernel's counters alone are checked against the direct scan; every other way of
+// finding the matches against them, at every position, with every kernel this machine runs (the
+// pairs use no kernel, so they run once).
+const Method pairMethods[] = {
+    {MatchMethod::Pairs, "pairs"},
+    {MatchMethod::Pairs, "pairs, long form only", MatchForms::LongOnly},
+};
+const Method kernelMethods[] = {
+    {MatchMethod::Counters, "counters"},
+    {MatchMethod::Adaptive, "adaptive"},
+    {MatchMethod::Adaptive, "adaptive, long form only", MatchForms::LongOnly},
 };
 
 // A long-form-only answer is the long half of the full one, with no short-form answer.
@@ -157,24 +158,43 @@ PositionMatch asAsked(PositionMatch full, MatchForms forms)
     return full;
 }
 
+// Whether every answer of method with kernel is the reference's, reporting the first that is not.
+bool agreesEverywhere(const Bytes& input, const std::vector<PositionMatch>& reference, const CounterKernel& kernel,
+                      const Method& method, const std::string& name)
+{
+    const std::vector<PositionMatch> found = scanAll(input, kernel, method.method, method.forms);
+    for (std::size_t position = 0; position < input.size(); ++position) {
+        expectSame(found[position], asAsked(reference[position], method.forms),
+                   name + " (" + method.name + ", " + kernel.name + " kernel)", static_cast<std::int32_t>(position));
+        if (::testing::Test::HasFailure()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void checkInput(const std::string& name, const Bytes& input, const Checked& checked)
 {
-    const std::vector<PositionMatch> scalar = scanAll(input, MatchKernel::Scalar, MatchMethod::Counters);
+    const std::vector<PositionMatch> scalar = scanAll(input, scalarKernel, MatchMethod::Counters);
     for (const std::int32_t position : checkedPositions(static_cast<std::int32_t>(input.size()), checked)) {
         expectSame(scalar[static_cast<std::size_t>(position)], MatchFinder::directMatch(input, position), name, position);
         if (::testing::Test::HasFailure()) {
             return;
         }
     }
-    for (const Method& method : methods) {
-        if (!kernelAvailable(method.kernel)) {
+    for (const Method& method : pairMethods) {
+        if (!agreesEverywhere(input, scalar, scalarKernel, method, name)) {
+            return;
+        }
+    }
+    for (const CounterKernel* kernel : counterKernels) {
+        if (!kernel->available()) {
             continue;
         }
-        const std::vector<PositionMatch> other = scanAll(input, method.kernel, method.method, method.forms);
-        for (std::size_t position = 0; position < input.size(); ++position) {
-            expectSame(other[position], asAsked(scalar[position], method.forms), name + " (" + method.name + ")",
-                       static_cast<std::int32_t>(position));
-            if (::testing::Test::HasFailure()) {
+        for (const Method& method : kernelMethods) {
+            // The scalar kernel's counters are the reference itself.
+            if ((kernel != &scalarKernel || method.method != MatchMethod::Counters) &&
+                !agreesEverywhere(input, scalar, *kernel, method, name)) {
                 return;
             }
         }
