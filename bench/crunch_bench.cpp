@@ -185,6 +185,12 @@ int main(int argc, char** argv)
     const std::string cruncher = fs::absolute(positional.empty() ? CRUNCH_BENCH_CRUNCHER : positional[0]).string();
     const std::string uncruncher = fs::absolute(positional.empty() ? CRUNCH_BENCH_UNCRUNCHER : positional[1]).string();
     const fs::path corpus = positional.empty() ? CRUNCH_BENCH_CORPUS : positional[2];
+    std::error_code missing;
+    if (!fs::is_directory(corpus, missing)) {
+        std::fprintf(stderr, "no corpus folder '%s': configure with -DCRUNCH_CORPUS_DIR=FOLDER or pass one\n",
+                     corpus.c_str());
+        return 2;
+    }
 
     std::string pattern = (fs::temp_directory_path() / "crunch_bench_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {

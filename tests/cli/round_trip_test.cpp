@@ -1,12 +1,12 @@
 // round_trip_test - every corpus file and generated input through both programs and back, in both modes.
+#include "corpus.h"
+#include "generated_inputs.h"
 #include "process_runner.h"
 #include "sanitized_build.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -26,17 +26,20 @@ std::ostream& operator<<(std::ostream& out, const RoundTripInput& input) { retur
 // hold literals, both offset forms and long matches.
 constexpr std::size_t corpusBytes = sanitizedBuild ? 32 * 1024 : std::string::npos;
 
+// The corpus files, or one placeholder that skips when there is no corpus.
 std::vector<RoundTripInput> corpusInputs()
 {
     std::vector<RoundTripInput> inputs;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR, error)) {
-        const std::filesystem::path path = entry.path();
-        inputs.push_back({path.filename().string(), [path] { return readFileBytes(path).substr(0, corpusBytes); }});
+    for (const std::string& name : corpusParameters()) {
+        inputs.push_back({name, [name] {
+                              const std::vector<std::uint8_t> bytes = readCorpusFile(name);
+                              return std::string(bytes.begin(), bytes.end()).substr(0, corpusBytes);
+                          }});
     }
-    std::sort(inputs.begin(), inputs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     return inputs;
 }
+
+std::string asString(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string randomBytes(std::mt19937& random, std::size_t count)
 {
@@ -83,6 +86,9 @@ std::vector<RoundTripInput> generatedInputs()
              return randomBytes(random, 20000);
          }},
         {"repeats_near_the_reach", repeatsNearTheReach},
+        // Stand-ins for the corpus's text and tables, so that a clone without it is covered too.
+        {"words", [] { return asString(randomWords(200000, 2000, 31)); }},
+        {"records", [] { return asString(recordBytes(8000, 32)); }},
         {"two_letters", [] {
              std::mt19937 random(2);
              std::string bytes = randomBytes(random, 30000);
@@ -108,6 +114,9 @@ class RoundTrip : public ::testing::TestWithParam<RoundTripInput> {};
 // Both modes: the default search and --optimal, whose stream is never the larger.
 TEST_P(RoundTrip, ExpandsToTheOriginal)
 {
+    if (GetParam().name.empty()) {
+        CRUNCH_SKIP_WITHOUT_CORPUS();
+    }
     const std::string name = GetParam().name;
     const std::string original = GetParam().make();
     ScratchDir dir("round-trip-" + name);
@@ -143,11 +152,7 @@ TEST_P(RoundTrip, ExpandsToTheOriginal)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, RoundTrip, ::testing::ValuesIn(corpusInputs()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                             return name;
-                         });
+                         [](const auto& info) { return corpusParameterName(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Generated, RoundTrip, ::testing::ValuesIn(generatedInputs()),
                          [](const auto& info) { return info.param.name; });
 

@@ -2,7 +2,8 @@
 # make_seeds - regenerates the hand-made part of the fuzz seed corpus (crafted and malformed streams).
 #
 # Usage: make_seeds.py CRUNCHER. Writes corpus/decode/* and corpus/round_trip/* next to this
-# script; the crunched seeds come from the given cruncher program, run in a temporary folder.
+# script; the crunched seeds come from the given cruncher program, run in a temporary folder. The
+# excerpts come from the corpus: $CRUNCH_CORPUS_DIR, or ../shared/corpus beside the source tree.
 import os
 import random
 import shutil
@@ -168,7 +169,10 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     inputs = round_trip_inputs()
     corpus_text = {}
-    shared = os.path.join(here, "..", "..", "..", "shared", "corpus")
+    # The same folder as the build's CRUNCH_CORPUS_DIR; the excerpt seeds cannot be made without it.
+    shared = os.environ.get("CRUNCH_CORPUS_DIR") or os.path.normpath(os.path.join(here, "..", "..", "..", "shared", "corpus"))
+    if not os.path.isdir(shared):
+        sys.exit("make_seeds: no corpus at %s (set CRUNCH_CORPUS_DIR): the excerpt seeds come from it" % shared)
     for name in ("alice29.txt", "fireworks.jpeg", "geo.protodata"):
         with open(os.path.join(shared, name), "rb") as f:
             corpus_text["excerpt-" + name] = f.read(4096)

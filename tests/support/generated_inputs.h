@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -61,6 +62,25 @@ inline Bytes randomWords(std::size_t size, std::size_t vocabularySize, std::uint
         bytes.push_back(' ');
     }
     bytes.resize(size);
+    return bytes;
+}
+
+// Table-like input: fixed 16-byte records of a counter, fields drawn from small sets, and a few
+// random bytes, so that long-distance matches of record-sized periods dominate.
+inline Bytes recordBytes(std::size_t count, std::uint32_t seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<std::uint32_t> field(0, 5);
+    std::uniform_int_distribution<std::uint32_t> noise(0, 255);
+    Bytes bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t record[16] = {
+            static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i), 0, 1,
+            static_cast<std::uint8_t>('A' + field(generator)), static_cast<std::uint8_t>('K' + field(generator)), ',', ',',
+            static_cast<std::uint8_t>(field(generator)), 0, 0, 0,
+            static_cast<std::uint8_t>(noise(generator)), static_cast<std::uint8_t>(noise(generator)), '\r', '\n'};
+        bytes.insert(bytes.end(), std::begin(record), std::end(record));
+    }
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 // The cruncher's streams with the per-position match table equal those of the direct-scan search.
 #include "crunch_writer.h"
 #include "cruncher.h"
+#include "corpus.h"
 #include "generated_inputs.h"
 #include "parse_search.h"
 #include "sanitized_build.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -33,23 +33,19 @@ Bytes readBytes(const std::filesystem::path& path)
 
 Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
-Bytes corpusPiece(const std::string& name, std::size_t offset, std::size_t size)
+// A piece from a third of the way into a corpus file, past its opening.
+Bytes corpusPiece(const std::string& name, std::size_t size)
 {
-    const Bytes whole = readBytes(std::filesystem::path(CRUNCH_CORPUS_DIR) / name);
-    offset = std::min(offset, whole.size());
+    const Bytes whole = testing::readCorpusFile(name);
+    const std::size_t offset = whole.size() / 3;
     const std::size_t end = std::min(whole.size(), offset + size / pieceScale);
     return {whole.begin() + static_cast<std::ptrdiff_t>(offset), whole.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
-Bytes randomText(std::size_t size, std::uint32_t alphabet, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes(size);
-    for (auto& byte : bytes) {
-        byte = static_cast<std::uint8_t>('a' + random() % alphabet);
-    }
-    return bytes;
-}
+struct Case {
+    std::string name;
+    Bytes input;
+};
 
 class FastSearchStream : public ::testing::Test {
 protected:
@@ -93,35 +89,41 @@ protected:
     }
 
     std::filesystem::path folder;
+
+    void expectEqualStreams(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            const Bytes direct = crunchedByDirectSearch(c.input);
+            ASSERT_FALSE(direct.empty()) << c.name;
+            EXPECT_EQ(crunchedByCruncher(c.input), direct) << c.name;
+        }
+    }
 };
 
 TEST_F(FastSearchStream, EqualsTheDirectSearchStream)
 {
-    struct Case {
-        std::string name;
-        Bytes input;
-    };
-    const std::vector<Case> cases = {
+    expectEqualStreams({
         {"empty", {}},
         {"one byte", bytesOf("a")},
         {"run of four", bytesOf("aaaa")},
         {"period three", bytesOf("abcabcabcabc")},
         {"short text", bytesOf("the cat sat on the mat; the cat sat on the hat")},
-        {"two letters", randomText(3000, 2, 1)},
-        {"four letters", randomText(5000, 4, 2)},
-        {"alice29.txt", corpusPiece("alice29.txt", 0, 40000)},
-        {"lcet10.txt", corpusPiece("lcet10.txt", 200000, 30000)},
-        {"kppkn.gtb", corpusPiece("kppkn.gtb", 50000, 20000)},
-        {"urls.10K", corpusPiece("urls.10K", 300000, 25000)},
-        {"fireworks.jpeg", corpusPiece("fireworks.jpeg", 0, 20000)},
-        {"geo.protodata", corpusPiece("geo.protodata", 10000, 30000)},
-        {"html", corpusPiece("html", 0, 50000)},
-    };
-    for (const Case& c : cases) {
-        const Bytes direct = crunchedByDirectSearch(c.input);
-        ASSERT_FALSE(direct.empty()) << c.name;
-        EXPECT_EQ(crunchedByCruncher(c.input), direct) << c.name;
+        {"two letters", testing::randomBytes(3000, 2, 1)},
+        {"four letters", testing::randomBytes(5000, 4, 2)},
+        {"words", testing::randomWords(30000 / pieceScale, 300, 3)},
+        {"period 130", testing::periodicBytes(130, 20000 / pieceScale, 4)},
+        {"blocks at 2046", testing::repeatAtDistance(300, 2046, 5)},
+    });
+}
+
+TEST_F(FastSearchStream, EqualsTheDirectSearchStreamOnCorpusPieces)
+{
+    CRUNCH_SKIP_WITHOUT_CORPUS();
+    std::vector<Case> pieces;
+    for (const std::string& name : testing::corpusNames()) {
+        pieces.push_back({name, corpusPiece(name, 20000)});
     }
+    expectEqualStreams(pieces);
 }
 
 } // namespace

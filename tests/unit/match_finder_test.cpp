@@ -1,5 +1,6 @@
 // Differential tests: the counters of scanBackward, every kernel and counting mode, against the
 // direct scan, at every position.
+#include "corpus.h"
 #include "counter_kernels.h"
 #include "generated_inputs.h"
 #include "sanitized_build.h"
@@ -9,12 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -78,12 +75,6 @@ Bytes longRun()
     std::fill_n(bytes.begin(), longRunLength, 'a');
     std::fill_n(bytes.begin() + longRunLength, 2500, 'b');
     return bytes;
-}
-
-Bytes corpusFile(const std::string& name)
-{
-    std::ifstream file(std::filesystem::path(CRUNCH_CORPUS_DIR) / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 // Where the direct scan runs: every step-th position, all within edge of both ends (where the
@@ -235,25 +226,13 @@ TEST(MatchFinder, AgreesWithTheDirectScanOnGeneratedInputs)
     }
 }
 
-std::vector<std::string> corpusNames()
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR, error)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(MatchFinder, AgreesWithTheDirectScanOnTheCorpus)
 {
-    const std::vector<std::string> names = corpusNames();
-    ASSERT_FALSE(names.empty()) << "no corpus files in " << CRUNCH_CORPUS_DIR;
-    for (const std::string& name : names) {
+    CRUNCH_SKIP_WITHOUT_CORPUS();
+    for (const std::string& name : testing::corpusNames()) {
         // A prefix long enough for several slides of the counter window; the scalar reference
         // over whole files would take too long.
-        Bytes input = corpusFile(name);
+        Bytes input = testing::readCorpusFile(name);
         input.resize(std::min<std::size_t>(input.size(), 60000 / sizeScale));
         checkInput(name, input, {53, 2200, {}});
     }
@@ -265,7 +244,8 @@ class CorpusFile : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(CorpusFile, EveryAnswerIsTheDirectScans)
 {
-    Bytes input = corpusFile(GetParam());
+    CRUNCH_SKIP_WITHOUT_CORPUS();
+    Bytes input = testing::readCorpusFile(GetParam());
     if (testing::sanitizedBuild) {
         input.resize(std::min<std::size_t>(input.size(), 20000));
     }
@@ -283,16 +263,10 @@ TEST_P(CorpusFile, EveryAnswerIsTheDirectScans)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(corpusNames()),
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusFile, ::testing::ValuesIn(testing::corpusParameters()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             const auto notAlphanumeric = [](char c) {
-                                 return std::isalnum(static_cast<unsigned char>(c)) == 0;
-                             };
-                             std::replace_if(name.begin(), name.end(), notAlphanumeric, '_');
-                             return name;
+                             return testing::corpusParameterName(info.param);
                          });
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CorpusFile);
 
 } // namespace
 } // namespace crunch

@@ -1,4 +1,5 @@
 // optimal_parse_test - the optimal mode reaches the exhaustive optimum and its streams round-trip.
+#include "corpus.h"
 #include "cruncher.h"
 #include "exhaustive_parse.h"
 #include "generated_inputs.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,10 +115,12 @@ TEST(OptimalParse, ReachesTheExhaustiveOptimumOnGeneratedInputs)
 
 TEST(OptimalParse, ReachesTheExhaustiveOptimumOnCorpusPrefixes)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(CRUNCH_CORPUS_DIR)) {
-        SCOPED_TRACE(entry.path().filename().string());
-        const std::string bytes = testing::readFileBytes(entry.path());
-        expectOptimal(Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), corpusPrefixBytes))));
+    CRUNCH_SKIP_WITHOUT_CORPUS();
+    for (const std::string& name : testing::corpusNames()) {
+        SCOPED_TRACE(name);
+        Bytes bytes = testing::readCorpusFile(name);
+        bytes.resize(std::min(bytes.size(), corpusPrefixBytes));
+        expectOptimal(bytes);
     }
 }
 
