@@ -20,7 +20,10 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
                          const std::filesystem::path& workingDirectory, int timeoutSeconds)
 {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) {
+    // Closed by a successful exec; otherwise the child writes its errno into it, so that a
+    // program that could not be started never passes for one that exited with a status.
+    int execFds[2];
+    if (pipe(pipeFds) != 0 || pipe2(execFds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
     const pid_t child = fork();
@@ -28,9 +31,12 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        close(execFds[0]);
         const int devNull = open("/dev/null", O_RDONLY);
         dup2(devNull, STDIN_FILENO);
         if (chdir(workingDirectory.c_str()) != 0) {
+            const int error = errno;
+            static_cast<void>(write(execFds[1], &error, sizeof error));
             _exit(127);
         }
         std::vector<char*> argv;
@@ -39,12 +45,18 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
             argv.push_back(const_cast<char*>(arg.c_str()));
         }
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
+        const int error = errno;
+        static_cast<void>(write(execFds[1], &error, sizeof error));
         _exit(127);
     }
     close(pipeFds[1]);
+    close(execFds[1]);
 
     ProcessResult result;
+    int execError = 0;
+    result.started = read(execFds[0], &execError, sizeof execError) == 0;
+    close(execFds[0]);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     char buffer[65536];
     for (;;) {

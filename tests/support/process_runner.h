@@ -10,12 +10,13 @@ namespace crunch::testing {
 struct ProcessResult {
     int exitStatus = -1;      // the program's exit status; -1 when it did not exit normally
     int signal = 0;           // the signal that ended it, if any
+    bool started = false;     // the program was found and executed
     bool timedOut = false;    // killed after the time bound
     std::string output;       // everything written to standard output, byte for byte
 };
 
-// Runs program with args (argv[1..]) in workingDirectory, standard input from /dev/null,
-// standard error passed through. Kills it after timeoutSeconds.
+// Runs program (a path, or a name looked up in PATH) with args (argv[1..]) in workingDirectory,
+// standard input from /dev/null, standard error passed through. Kills it after timeoutSeconds.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& workingDirectory, int timeoutSeconds = 120);
 
