@@ -7,6 +7,7 @@
 #include "optimal_parse.h"
 #include "parse_search.h"
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -15,7 +16,15 @@ namespace crunch {
 namespace {
 // The report's estimate starts from this many bits; it is not the real file size.
 constexpr std::int64_t reportBaseBits = 58;
+
+// Whether the output name already leads to the input itself (a hard link or a symbolic link to
+// it), so that writing the stream would destroy the data it was made from.
+bool isTheInput(const std::string& outputPath, const std::string& inputPath)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(outputPath, inputPath, error);
 }
+} // namespace
 
 std::int32_t Cruncher::load(const std::string& path)
 {
@@ -66,7 +75,7 @@ std::int32_t Cruncher::crunchFile(const std::string& path)
         return -1;
     }
     const std::string outputName = path + ".pck";
-    if (writer.open(outputName) != 0) {
+    if (isTheInput(outputName, path) || writer.open(outputName) != 0) {
         input.release();
         return -1;
     }

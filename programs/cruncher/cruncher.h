@@ -20,8 +20,9 @@ public:
     explicit Cruncher(CrunchMode crunchMode = CrunchMode::Lookahead) : mode(crunchMode) {}
 
     // Crunches path into path + ".pck" and prints the report. 0 on success, -1 on failure:
-    // the input could not be loaded (message printed), the output could not be opened (nothing
-    // printed), or writing failed (message printed, the incomplete regular file removed).
+    // the input could not be loaded (message printed), the output could not be opened or is the
+    // input itself under another name (nothing printed), or writing failed (message printed, an
+    // existing output left as it was).
     [[nodiscard]] std::int32_t crunchFile(const std::string& path);
 
     // Loads the input, printing the message of a failure followed by a line end.

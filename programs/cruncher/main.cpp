@@ -4,6 +4,7 @@
 // (./--optimal names a file). With the option and no file the run is the same as with no
 // arguments at all.
 #include "console_messages.h"
+#include "interrupt_cleanup.h"
 #include "cruncher.h"
 
 #include <cstring>
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    crunch::installInterruptCleanup();
     const bool optimal = argc >= 2 && std::strcmp(argv[1], "--optimal") == 0;
     const int firstPath = optimal ? 2 : 1;
     if (argc <= firstPath) {

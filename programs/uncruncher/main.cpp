@@ -1,5 +1,6 @@
 // uncruncher - command line: uncruncher inputfile outputfile
 #include "console_messages.h"
+#include "interrupt_cleanup.h"
 #include "decruncher.h"
 
 #include <iostream>
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    crunch::installInterruptCleanup();
     if (argc < 3) {
         std::cout << "Nothing to decompress!!" << std::endl
                   << "Usage:" << std::endl

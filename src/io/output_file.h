@@ -1,8 +1,19 @@
-// output_file - a binary output file whose write errors are noticed and whose remains can be removed.
+// output_file - a binary output file that is complete under its name or not there at all.
+//
+// A regular file (new, or existing and about to be replaced) is written under a temporary name
+// beside it (output_target.h) and renamed over the final name only once every byte is written
+// and the file is closed, so the final name always holds either the old file, untouched, or
+// the whole new one. A failure, or an interruption by SIGINT, SIGTERM or SIGHUP once the
+// program has installed interrupt_cleanup.h, removes the temporary file; SIGKILL can leave
+// only the temporary name. The new file gets the permission bits of the one it replaces (or
+// the defaults of a new file), and an output that is a symbolic link stays one: the file it
+// names is replaced. Devices, FIFOs and the like are opened and written as they are.
 #pragma once
 
+#include "native_file.h"
+
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
 #include <string>
 
 namespace crunch {
@@ -11,23 +22,31 @@ class OutputFile {
 public:
     OutputFile() = default;
     // An output still open here was abandoned half written (an exception unwound past it), so
-    // it is incomplete and goes the way of discard().
+    // it goes the way of discard().
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates or truncates path. False when it cannot be opened.
+    // Prepares to write path. False when it cannot be written: a missing or read-only folder, an
+    // existing file this user may not write, a directory, ...; nothing has changed then.
     [[nodiscard]] bool open(const std::string& path);
+    // A failed write is remembered and reported by close().
     void write(const std::uint8_t* bytes, std::size_t count);
-    // Flushes and closes; true only when every write and the close succeeded.
+    // Finishes the output: closes it and puts a replaced file in place. True only when every
+    // write, the close and the rename succeeded; on false no new file is left under any name.
     [[nodiscard]] bool close();
-    // Removes what was written when it is a regular file. Devices, FIFOs, links and anything
-    // else are left alone: writing to /dev/null must not delete it.
+    // Abandons the output: removes the temporary file, leaving the old file as it was. An output
+    // written in place (a device, a FIFO) is only closed: writing to /dev/null must not delete it.
     void discard();
 
 private:
-    std::ofstream stream;
-    std::string path;
+    [[nodiscard]] bool createTemporary(bool replacing);
+    [[nodiscard]] bool moveIntoPlace();
+
+    NativeFile file;
+    std::filesystem::path finalPath;      // the name a replaced file ends up under
+    std::filesystem::path temporaryPath;  // empty when written in place or already moved
+    bool writeFailed = false;
 };
 
 } // namespace crunch
