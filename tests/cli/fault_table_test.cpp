@@ -1,10 +1,10 @@
 // fault_table_test - every bad input and fault a user can hand either program, one row each.
 //
 // Each row prepares its own scratch folder, runs one program (directly, under strace with an
-// injected fault, as an unprivileged user, or with little address space) and checks the exact
-// exit status, the exact text printed, the exact set of entries left in the folder, and that
-// every entry the row made beforehand is still there with the same type and, for regular files,
-// the same bytes.
+// injected fault or signal, as an unprivileged user, with little address space or a file-size
+// limit) and checks the exact exit status or ending signal, the exact text printed, the exact
+// set of entries left in the folder, and that every entry the row made beforehand is still
+// there with the same type and, for regular files, the same bytes.
 #include "process_runner.h"
 #include "sanitized_build.h"
 #include "stream_builder.h"
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class Program { Cruncher, Uncruncher };
-enum class Wrapper { None, Strace, Unprivileged, MemoryLimit };
+enum class Wrapper { None, Strace, Unprivileged, MemoryLimit, FileSizeLimit };
 
 const std::string workedAbc("\x1F\x61\x62\x63\x00\xFF\xF0", 7);
 const std::string abcReport = "\nOriginal size:3\nCrunched size:11\n";
@@ -54,6 +55,8 @@ struct FaultCase {
     std::map<std::string, std::string> filesAfter;  // new or rewritten files and their bytes
     Wrapper wrapper = Wrapper::None;
     std::vector<std::string> straceOptions;         // -P path and -e inject=... for Wrapper::Strace
+    std::uintmax_t fileSizeLimitBytes = 0;          // for Wrapper::FileSizeLimit
+    int endingSignal = 0;                           // the signal that ends the program, if any
 };
 
 void PrintTo(const FaultCase& row, std::ostream* out) { *out << row.name; }
@@ -68,6 +71,14 @@ FaultCase underStrace(FaultCase row, std::vector<std::string> options)
 {
     row.wrapper = Wrapper::Strace;
     row.straceOptions = std::move(options);
+    return row;
+}
+
+// A row whose program is ended by signalNumber: it has no exit status of its own.
+FaultCase endedBy(FaultCase row, int signalNumber)
+{
+    row.endingSignal = signalNumber;
+    row.exitStatus = -1;
     return row;
 }
 
@@ -91,6 +102,14 @@ FaultCase memoryLimited(FaultCase row)
     return row;
 }
 constexpr std::uintmax_t memoryLimitBytes = 320u << 20;
+
+// Runs the program with the files it writes limited to limitBytes (ulimit -f).
+FaultCase fileSizeLimited(FaultCase row, std::uintmax_t limitBytes)
+{
+    row.wrapper = Wrapper::FileSizeLimit;
+    row.fileSizeLimitBytes = limitBytes;
+    return row;
+}
 
 // A sparse file of sizeBytes zero bytes.
 void makeSparseFile(const ScratchDir& dir, const std::string& name, std::uintmax_t sizeBytes)
@@ -172,6 +191,52 @@ FaultCase crunchesNamed(const std::string& name)
 
 const auto hasAbcStream = [](const ScratchDir& d) { d.writeFile("abc.pck", workedAbc); };
 
+// One literal and repeats for eight mebibytes, which the uncruncher writes in one piece.
+std::string largeOutputStream()
+{
+    StreamBuilder s;
+    s.literal('L');
+    for (int i = 0; i < 128; ++i) {
+        s.match(1, 65535);
+    }
+    s.endMarker();
+    return streamText(s);
+}
+
+const auto hasLargeStream = [](const ScratchDir& d) { d.writeFile("big.pck", largeOutputStream()); };
+const auto hasLargeStreamAndOldOutput = [](const ScratchDir& d) {
+    hasLargeStream(d);
+    d.writeFile("out", "old");
+};
+
+// Bytes with next to no repeats: their stream is a little longer, and the cruncher writes it in
+// pieces of about 64 KiB, so a signal at the third write finds part of it written.
+constexpr std::size_t noiseBytes = 600000;
+void writeNoise(const ScratchDir& d, const std::string& name, std::size_t sizeBytes)
+{
+    std::string bytes(sizeBytes, '\0');
+    std::uint32_t state = 0x2545F491u;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<char>(state >> 24);
+    }
+    d.writeFile(name, bytes);
+}
+
+const auto hasNoiseAndOldStream = [](const ScratchDir& d) {
+    writeNoise(d, "big", noiseBytes);
+    d.writeFile("big.pck", "old");
+};
+
+// strace raises signalNumber in the program as it starts its nth write to the file at path.
+FaultCase signalledAtWrite(FaultCase row, const std::string& path, int nthWrite, int signalNumber)
+{
+    const std::string inject = "inject=write:signal=" + std::to_string(signalNumber) + ":when=" + std::to_string(nthWrite);
+    return endedBy(underStrace(std::move(row), {"-P", path, "-e", inject}), signalNumber);
+}
+
 std::vector<FaultCase> faultCases()
 {
     std::vector<FaultCase> cases = {
@@ -227,6 +292,19 @@ std::vector<FaultCase> faultCases()
              fs::create_directory(d / "abc.pck");
          },
          Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
+        // An output name that leads to the input itself is refused like one that cannot be created.
+        {"cruncher output is a hard link to the input",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             fs::create_hard_link(d / "abc", d / "abc.pck");
+         },
+         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
+        {"cruncher output is a symbolic link to the input",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             fs::create_symlink("abc", d / "abc.pck");
+         },
+         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
         {"uncruncher output is the null device", hasAbcStream, Program::Uncruncher, {"abc.pck", "/dev/null"}, 0, "",
          {"abc.pck"}},
         // Faults injected into the system calls on one path.
@@ -236,23 +314,85 @@ std::vector<FaultCase> faultCases()
         underStrace({"uncruncher input read fails", hasAbcStream, Program::Uncruncher, {"abc.pck", "out"}, 1,
                      "Unable to read file\n", {"abc.pck"}},
                     {"-P", "abc.pck", "-e", "inject=read:error=EIO:when=1"}),
-        // strace follows the descriptor of a path only when the path exists before the run, so
-        // these outputs are old files being overwritten.
+        // A regular output is written as NAME.tmp and renamed over NAME once complete, so a
+        // fault on that file removes it and leaves an old NAME as it was.
         underStrace({"cruncher output close fails",
                      [](const ScratchDir& d) {
                          writeAbc(d, "abc");
                          d.writeFile("abc.pck", "old");
                      },
                      Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n",
-                     {"abc"}},
-                    {"-P", "abc.pck", "-e", "inject=close:error=EIO"}),
+                     {"abc", "abc.pck"}},
+                    {"-P", "abc.pck.tmp", "-e", "inject=close:error=EIO"}),
         underStrace({"uncruncher output close fails",
                      [](const ScratchDir& d) {
                          hasAbcStream(d);
                          d.writeFile("out", "old");
                      },
-                     Program::Uncruncher, {"abc.pck", "out"}, 1, "Unable to write file\n", {"abc.pck"}},
-                    {"-P", "out", "-e", "inject=close:error=EIO"}),
+                     Program::Uncruncher, {"abc.pck", "out"}, 1, "Unable to write file\n", {"abc.pck", "out"}},
+                    {"-P", "out.tmp", "-e", "inject=close:error=EIO"}),
+        underStrace({"cruncher new output close fails", [](const ScratchDir& d) { writeAbc(d, "abc"); },
+                     Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n",
+                     {"abc"}},
+                    {"-P", "abc.pck.tmp", "-e", "inject=close:error=EIO"}),
+        underStrace({"cruncher output write fails on a full disk",
+                     [](const ScratchDir& d) {
+                         writeAbc(d, "abc");
+                         d.writeFile("abc.pck", "old");
+                     },
+                     Program::Cruncher, {"abc"}, 1, "Crunching abc...\n" + abcReport + "Unable to write file\n",
+                     {"abc", "abc.pck"}},
+                    {"-P", "abc.pck.tmp", "-e", "inject=write:error=ENOSPC"}),
+        underStrace({"uncruncher new output write fails on a full disk", hasAbcStream, Program::Uncruncher,
+                     {"abc.pck", "out"}, 1, "Unable to write file\n", {"abc.pck"}},
+                    {"-P", "out.tmp", "-e", "inject=write:error=ENOSPC"}),
+        // A file-size limit (ulimit -f) makes a write fail like a full disk.
+        fileSizeLimited({"cruncher output past the file-size limit", [](const ScratchDir& d) { writeAbc(d, "abc"); },
+                         Program::Cruncher, {"abc"}, 1,
+                         "Crunching abc...\n" + abcReport + "Unable to write file\n", {"abc"}},
+                        4),
+        fileSizeLimited({"cruncher output past the file-size limit keeps the old output",
+                         [](const ScratchDir& d) {
+                             writeAbc(d, "abc");
+                             d.writeFile("abc.pck", "old");
+                         },
+                         Program::Cruncher, {"abc"}, 1,
+                         "Crunching abc...\n" + abcReport + "Unable to write file\n", {"abc", "abc.pck"}},
+                        4),
+        fileSizeLimited({"uncruncher output past the file-size limit", hasLargeStream, Program::Uncruncher,
+                         {"big.pck", "out"}, 1, "Unable to write file\n", {"big.pck"}},
+                        1u << 20),
+        // Interrupted while the output is written: strace raises the signal as the program
+        // starts a write to the temporary file. The file goes with SIGINT, SIGTERM and SIGHUP;
+        // SIGKILL leaves it, and only it. An old output stays as it was.
+        signalledAtWrite({"uncruncher interrupted by SIGINT", hasLargeStream, Program::Uncruncher, {"big.pck", "out"},
+                          0, "", {"big.pck"}},
+                         "out.tmp", 1, SIGINT),
+        signalledAtWrite({"uncruncher interrupted by SIGTERM", hasLargeStream, Program::Uncruncher, {"big.pck", "out"},
+                          0, "", {"big.pck"}},
+                         "out.tmp", 1, SIGTERM),
+        signalledAtWrite({"uncruncher interrupted by SIGHUP", hasLargeStream, Program::Uncruncher, {"big.pck", "out"},
+                          0, "", {"big.pck"}},
+                         "out.tmp", 1, SIGHUP),
+        signalledAtWrite({"uncruncher interrupted by SIGINT keeps the old output", hasLargeStreamAndOldOutput,
+                          Program::Uncruncher, {"big.pck", "out"}, 0, "", {"big.pck", "out"}},
+                         "out.tmp", 1, SIGINT),
+        signalledAtWrite({"uncruncher killed by SIGKILL", hasLargeStream, Program::Uncruncher, {"big.pck", "out"}, 0,
+                          "", {"big.pck", "out.tmp"}},
+                         "out.tmp", 1, SIGKILL),
+        signalledAtWrite({"uncruncher killed by SIGKILL keeps the old output", hasLargeStreamAndOldOutput,
+                          Program::Uncruncher, {"big.pck", "out"}, 0, "", {"big.pck", "out", "out.tmp"}},
+                         "out.tmp", 1, SIGKILL),
+        signalledAtWrite({"cruncher interrupted by SIGINT keeps the old output", hasNoiseAndOldStream,
+                          Program::Cruncher, {"big"}, 0, "Crunching big...\n", {"big", "big.pck"}},
+                         "big.pck.tmp", 3, SIGINT),
+        signalledAtWrite({"cruncher interrupted by SIGTERM",
+                          [](const ScratchDir& d) { writeNoise(d, "big", noiseBytes); }, Program::Cruncher,
+                          {"big"}, 0, "Crunching big...\n", {"big"}},
+                         "big.pck.tmp", 3, SIGTERM),
+        signalledAtWrite({"cruncher killed by SIGKILL keeps the old output", hasNoiseAndOldStream, Program::Cruncher,
+                          {"big"}, 0, "Crunching big...\n", {"big", "big.pck", "big.pck.tmp"}},
+                         "big.pck.tmp", 3, SIGKILL),
         // Permission bits, which only bind an unprivileged user.
         unprivileged({"cruncher input is unreadable",
                       [](const ScratchDir& d) {
@@ -324,6 +464,9 @@ std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
         }
         return fs::exists("/usr/bin/prlimit") ? "" : "prlimit is not installed";
     }
+    if (wrapper == Wrapper::FileSizeLimit) {
+        return fs::exists("/usr/bin/prlimit") ? "" : "prlimit is not installed";
+    }
     if (wrapper == Wrapper::Unprivileged) {
         const ProcessResult probe = runProgram(
             "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", UNCRUNCHER_PATH}, folder, 10);
@@ -343,17 +486,37 @@ std::vector<std::string> straceArguments(const std::string& log, const std::vect
     return args;
 }
 
+// strace matches a descriptor by the absolute name of its file, and a relative -P name only
+// when the file exists before the run; each -P path is given both ways, so that it also
+// follows files the program creates, such as the temporary output.
+std::vector<std::string> withAbsolutePaths(const std::vector<std::string>& options, const fs::path& folder)
+{
+    std::vector<std::string> result;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        result.push_back(options[i]);
+        if (options[i] == "-P" && i + 1 < options.size()) {
+            result.push_back(options[i + 1]);
+            result.push_back("-P");
+            result.push_back((folder / options[i + 1]).string());
+            ++i;
+        }
+    }
+    return result;
+}
+
 ProcessResult runRow(const FaultCase& row, const fs::path& folder)
 {
     const std::string program = row.program == Program::Cruncher ? CRUNCHER_PATH : UNCRUNCHER_PATH;
     std::vector<std::string> args;
     if (row.wrapper == Wrapper::Strace) {
-        args = straceArguments("/dev/null", row.straceOptions);
+        args = straceArguments("/dev/null", withAbsolutePaths(row.straceOptions, folder));
         args.push_back(program);
     } else if (row.wrapper == Wrapper::Unprivileged) {
         args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
     } else if (row.wrapper == Wrapper::MemoryLimit) {
         args = {"--as=" + std::to_string(memoryLimitBytes), program};
+    } else if (row.wrapper == Wrapper::FileSizeLimit) {
+        args = {"--fsize=" + std::to_string(row.fileSizeLimitBytes), program};
     }
     args.insert(args.end(), row.args.begin(), row.args.end());
     switch (row.wrapper) {
@@ -364,6 +527,7 @@ ProcessResult runRow(const FaultCase& row, const fs::path& folder)
     case Wrapper::Unprivileged:
         return runProgram("/usr/bin/setpriv", args, folder, rowTimeoutSeconds);
     case Wrapper::MemoryLimit:
+    case Wrapper::FileSizeLimit:
         return runProgram("/usr/bin/prlimit", args, folder, rowTimeoutSeconds);
     }
     return {};
@@ -388,6 +552,7 @@ TEST_P(FaultTable, ExitStatusMessageAndFilesLeft)
 
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, row.exitStatus);
+    EXPECT_EQ(result.signal, row.endingSignal);
     EXPECT_EQ(result.output, row.output);
     EXPECT_EQ(dir.entries(), row.entriesAfter);
     const auto after = snapshot(dir);
