@@ -189,6 +189,13 @@ FaultCase crunchesNamed(const std::string& name)
                    {{name + ".pck", workedAbc}});
 }
 
+// A folder that every user may write into.
+void makeSharedFolder(const ScratchDir& d)
+{
+    fs::create_directory(d / "shared");
+    fs::permissions(d / "shared", fs::perms::all);
+}
+
 const auto hasAbcStream = [](const ScratchDir& d) { d.writeFile("abc.pck", workedAbc); };
 
 // One literal and repeats for eight mebibytes, which the uncruncher writes in one piece.
@@ -409,6 +416,25 @@ std::vector<FaultCase> faultCases()
                       },
                       Program::Uncruncher, {"abc.pck", "locked/out"}, 1, "Unable to write file\n",
                       {"abc.pck", "locked"}}),
+        // A file in a folder everyone may write, but the file itself only its owner: replacing it
+        // would need only the folder, yet it is refused like any file that cannot be opened.
+        leaving(unprivileged({"uncruncher output is a file the user may not write",
+                              [](const ScratchDir& d) {
+                                  hasAbcStream(d);
+                                  makeSharedFolder(d);
+                                  d.writeFile("shared/out", "old");
+                              },
+                              Program::Uncruncher, {"abc.pck", "shared/out"}, 1, "Unable to write file\n",
+                              {"abc.pck", "shared"}}),
+                {{"shared/out", "old"}}),
+        leaving(unprivileged({"cruncher output is a file the user may not write",
+                              [](const ScratchDir& d) {
+                                  makeSharedFolder(d);
+                                  d.writeFile("shared/abc", "abc");
+                                  d.writeFile("shared/abc.pck", "old");
+                              },
+                              Program::Cruncher, {"shared/abc"}, 1, "", {"shared"}}),
+                {{"shared/abc.pck", "old"}}),
         // Memory that cannot be had: the input loads, the work does not fit, nothing is left.
         memoryLimited({"cruncher runs out of memory",
                        [](const ScratchDir& d) { makeSparseFile(d, "big", 160u << 20); }, Program::Cruncher,
