@@ -3,7 +3,9 @@
 // A regular output is written under NAME.tmp and renamed over NAME; these cases check what
 // that must keep: a symbolic link stays a link and the file it names is replaced, an existing
 // output keeps its permission bits, a file already called NAME.tmp is never touched, and
-// outputs that are not regular files are written as they are.
+// outputs that are not regular files are written as they are. POSIX only: the cases need
+// symbolic links, permission bits, a umask, FIFOs and /dev/stdout.
+#ifndef _WIN32
 #include "process_runner.h"
 
 #include <gtest/gtest.h>
@@ -188,3 +190,4 @@ TEST(OutputReplacement, AFifoIsWrittenAsItIs)
 
 } // namespace
 } // namespace crunch::testing
+#endif

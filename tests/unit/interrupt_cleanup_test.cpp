@@ -2,7 +2,8 @@
 //
 // A child installs the cleanup, registers a file and raises signals at itself; the parent checks
 // how the child ended and whether the file is still there. The child reports a wrong step by
-// exiting with that step's number.
+// exiting with that step's number. POSIX only: the cases fork and raise POSIX signals.
+#ifndef _WIN32
 #include "interrupt_cleanup.h"
 
 #include <gtest/gtest.h>
@@ -138,3 +139,4 @@ TEST_F(InterruptCleanupTest, IgnoredSignalsStayIgnoredAndFileSizeSignalsAreIgnor
 
 } // namespace
 } // namespace crunch
+#endif

@@ -1,17 +1,15 @@
 // output_file_test - where outputs go and what the final name holds at every step of writing one.
 #include "output_file.h"
 #include "output_target.h"
+#include "process_runner.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace crunch {
 namespace {
@@ -20,27 +18,15 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path() / ("crunch-output-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder / "sub");
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    OutputFileTest() { fs::create_directories(dir / "sub"); }
 
-    void put(const std::string& name, const std::string& bytes) const
-    {
-        std::ofstream(folder / name, std::ios::binary) << bytes;
-    }
-    [[nodiscard]] std::string contents(const std::string& name) const
-    {
-        std::ifstream in(folder / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    [[nodiscard]] bool exists(const std::string& name) const { return fs::exists(fs::symlink_status(folder / name)); }
-    [[nodiscard]] std::string path(const std::string& name) const { return (folder / name).string(); }
+    void put(const std::string& name, const std::string& bytes) const { dir.writeFile(name, bytes); }
+    [[nodiscard]] std::string contents(const std::string& name) const { return dir.readFile(name); }
+    [[nodiscard]] bool exists(const std::string& name) const { return dir.exists(name); }
+    [[nodiscard]] std::string path(const std::string& name) const { return (dir / name).string(); }
 
-    fs::path folder;
+    testing::ScratchDir dir{"output-file"};
+    const fs::path& folder = dir.path();
 };
 
 void writeText(OutputFile& file, const std::string& text)
@@ -48,6 +34,8 @@ void writeText(OutputFile& file, const std::string& text)
     file.write(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
 }
 
+#ifndef _WIN32
+// POSIX: symbolic links made freely, devices, /proc.
 TEST_F(OutputFileTest, TargetsFollowLinksToTheFileTheyName)
 {
     put("regular", "x");
@@ -83,6 +71,7 @@ TEST_F(OutputFileTest, TargetsFollowLinksToTheFileTheyName)
     EXPECT_EQ(findOutputTarget("/dev/stdout").kind, OutputKind::InPlace);
     EXPECT_EQ(findOutputTarget("/dev/stdout").file, fs::path("/dev/stdout"));
 }
+#endif
 
 TEST_F(OutputFileTest, TemporaryNamesSitBesideTheFile)
 {
