@@ -5,6 +5,11 @@
 // limit) and checks the exact exit status or ending signal, the exact text printed, the exact
 // set of entries left in the folder, and that every entry the row made beforehand is still
 // there with the same type and, for regular files, the same bytes.
+//
+// Windows has no device nodes, FIFOs, signals to inject, strace, setpriv or prlimit: there the
+// table keeps the rows that need none of them and names the null device NUL. Under an emulator
+// (qemu-user) an address-space limit would bind the emulator rather than the program, so those
+// rows are skipped there with a message saying so.
 #include "process_runner.h"
 #include "sanitized_build.h"
 #include "stream_builder.h"
@@ -22,8 +27,10 @@
 #include <vector>
 
 #include <csignal>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#endif
 
 namespace crunch::testing {
 namespace {
@@ -67,6 +74,7 @@ FaultCase leaving(FaultCase row, std::map<std::string, std::string> files)
     return row;
 }
 
+#ifndef _WIN32
 FaultCase underStrace(FaultCase row, std::vector<std::string> options)
 {
     row.wrapper = Wrapper::Strace;
@@ -87,6 +95,7 @@ FaultCase unprivileged(FaultCase row)
     row.wrapper = Wrapper::Unprivileged;
     return row;
 }
+#endif
 
 // The bytes of a crafted stream, as the programs read them from a file.
 std::string streamText(const StreamBuilder& builder)
@@ -95,13 +104,14 @@ std::string streamText(const StreamBuilder& builder)
     return {bytes.begin(), bytes.end()};
 }
 
+#ifndef _WIN32
 // Runs the program with its address space limited to memoryLimitBytes.
+constexpr std::uintmax_t memoryLimitBytes = 320u << 20;
 FaultCase memoryLimited(FaultCase row)
 {
     row.wrapper = Wrapper::MemoryLimit;
     return row;
 }
-constexpr std::uintmax_t memoryLimitBytes = 320u << 20;
 
 // Runs the program with the files it writes limited to limitBytes (ulimit -f).
 FaultCase fileSizeLimited(FaultCase row, std::uintmax_t limitBytes)
@@ -110,6 +120,7 @@ FaultCase fileSizeLimited(FaultCase row, std::uintmax_t limitBytes)
     row.fileSizeLimitBytes = limitBytes;
     return row;
 }
+#endif
 
 // A sparse file of sizeBytes zero bytes.
 void makeSparseFile(const ScratchDir& dir, const std::string& name, std::uintmax_t sizeBytes)
@@ -117,6 +128,11 @@ void makeSparseFile(const ScratchDir& dir, const std::string& name, std::uintmax
     dir.writeFile(name, "");
     std::filesystem::resize_file(dir / name, sizeBytes);
 }
+
+#ifdef _WIN32
+const std::string nullDevice = "NUL";
+#else
+const std::string nullDevice = "/dev/null";
 
 // One literal and enough repeats for a gibibyte: a valid stream of about 80 KB.
 std::string gibibyteStream()
@@ -142,6 +158,7 @@ void makeFifo(const ScratchDir& dir, const std::string& name)
 {
     ASSERT_EQ(mkfifo((dir / name).c_str(), 0666), 0) << name;
 }
+#endif
 
 // One literal and a long-form match: exercises the four offset flag bits.
 std::string longOffsetStream()
@@ -189,15 +206,18 @@ FaultCase crunchesNamed(const std::string& name)
                    {{name + ".pck", workedAbc}});
 }
 
+#ifndef _WIN32
 // A folder that every user may write into.
 void makeSharedFolder(const ScratchDir& d)
 {
     fs::create_directory(d / "shared");
     fs::permissions(d / "shared", fs::perms::all);
 }
+#endif
 
 const auto hasAbcStream = [](const ScratchDir& d) { d.writeFile("abc.pck", workedAbc); };
 
+#ifndef _WIN32
 // One literal and repeats for eight mebibytes, which the uncruncher writes in one piece.
 std::string largeOutputStream()
 {
@@ -243,15 +263,14 @@ FaultCase signalledAtWrite(FaultCase row, const std::string& path, int nthWrite,
     const std::string inject = "inject=write:signal=" + std::to_string(signalNumber) + ":when=" + std::to_string(nthWrite);
     return endedBy(underStrace(std::move(row), {"-P", path, "-e", inject}), signalNumber);
 }
+#endif
 
-std::vector<FaultCase> faultCases()
+#ifndef _WIN32
+// The rows that need what only POSIX systems have: FIFOs, device nodes, names that are not
+// UTF-8, symbolic links, strace, signals, unprivileged users and resource limits.
+void addPosixCases(std::vector<FaultCase>& cases)
 {
-    std::vector<FaultCase> cases = {
-        // Inputs that are not regular files are refused at once, without blocking.
-        {"cruncher input is a directory", [](const ScratchDir& d) { fs::create_directory(d / "dir"); },
-         Program::Cruncher, {"dir"}, 1, "Unable to open file\n", {"dir"}},
-        {"uncruncher input is a directory", [](const ScratchDir& d) { fs::create_directory(d / "dir"); },
-         Program::Uncruncher, {"dir", "out"}, 1, "Unable to open file", {"dir"}},
+    const std::vector<FaultCase> posixCases = {
         {"cruncher input is a fifo with no writer", [](const ScratchDir& d) { makeFifo(d, "fifo"); },
          Program::Cruncher, {"fifo"}, 1, "Unable to open file\n", {"fifo"}},
         {"uncruncher input is a fifo with no writer", [](const ScratchDir& d) { makeFifo(d, "fifo"); },
@@ -260,13 +279,7 @@ std::vector<FaultCase> faultCases()
          Program::Cruncher, {"zero"}, 1, "Unable to open file\n", {"zero"}},
         {"uncruncher input is a zero device", [](const ScratchDir& d) { makeMemoryDevice(d, "zero", 5); },
          Program::Uncruncher, {"zero", "out"}, 1, "Unable to open file", {"zero"}},
-        {"cruncher input is missing", [](const ScratchDir&) {}, Program::Cruncher, {"missing"}, 1,
-         "Unable to open file\n", {}},
-        {"uncruncher input is missing", [](const ScratchDir&) {}, Program::Uncruncher, {"missing", "out"}, 1,
-         "Unable to open file", {}},
-        // Unusual names are only names.
-        crunchesNamed("a file with spaces"),
-        crunchesNamed("-leading-dash"),
+        // Any bytes but '/' and NUL make a POSIX name, UTF-8 or not.
         crunchesNamed("caf\xC3\xA9-\xFF\xFE"),
         leaving({"uncruncher writes a name with spaces, a dash and non-ASCII bytes", hasAbcStream, Program::Uncruncher,
                  {"abc.pck", "-out caf\xC3\xA9\xFF"}, 0, "", {"-out caf\xC3\xA9\xFF", "abc.pck"}},
@@ -285,35 +298,12 @@ std::vector<FaultCase> faultCases()
              makeFullDevice(d, "full");
          },
          Program::Uncruncher, {"abc.pck", "full"}, 1, "Unable to write file\n", {"abc.pck", "full"}},
-        {"uncruncher output in a missing folder", hasAbcStream, Program::Uncruncher, {"abc.pck", "missing/out"}, 1,
-         "Unable to write file\n", {"abc.pck"}},
-        {"uncruncher output is a directory",
-         [](const ScratchDir& d) {
-             hasAbcStream(d);
-             fs::create_directory(d / "dir");
-         },
-         Program::Uncruncher, {"abc.pck", "dir"}, 1, "Unable to write file\n", {"abc.pck", "dir"}},
-        {"cruncher output is a directory",
-         [](const ScratchDir& d) {
-             writeAbc(d, "abc");
-             fs::create_directory(d / "abc.pck");
-         },
-         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
-        // An output name that leads to the input itself is refused like one that cannot be created.
-        {"cruncher output is a hard link to the input",
-         [](const ScratchDir& d) {
-             writeAbc(d, "abc");
-             fs::create_hard_link(d / "abc", d / "abc.pck");
-         },
-         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
         {"cruncher output is a symbolic link to the input",
          [](const ScratchDir& d) {
              writeAbc(d, "abc");
              fs::create_symlink("abc", d / "abc.pck");
          },
          Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
-        {"uncruncher output is the null device", hasAbcStream, Program::Uncruncher, {"abc.pck", "/dev/null"}, 0, "",
-         {"abc.pck"}},
         // Faults injected into the system calls on one path.
         underStrace({"cruncher input read fails", [](const ScratchDir& d) { writeAbc(d, "abc"); },
                      Program::Cruncher, {"abc"}, 1, "Unable to read file\n", {"abc"}},
@@ -445,11 +435,64 @@ std::vector<FaultCase> faultCases()
         memoryLimited({"uncruncher runs out of memory",
                        [](const ScratchDir& d) { d.writeFile("huge.pck", gibibyteStream()); }, Program::Uncruncher,
                        {"huge.pck", "out"}, 1, "Not enough memory\n", {"huge.pck"}}),
+    };
+    cases.insert(cases.end(), posixCases.begin(), posixCases.end());
+}
+#endif
+
+std::vector<FaultCase> faultCases()
+{
+    std::vector<FaultCase> cases = {
+        // Inputs that are not regular files are refused at once, without blocking.
+        {"cruncher input is a directory", [](const ScratchDir& d) { fs::create_directory(d / "dir"); },
+         Program::Cruncher, {"dir"}, 1, "Unable to open file\n", {"dir"}},
+        {"uncruncher input is a directory", [](const ScratchDir& d) { fs::create_directory(d / "dir"); },
+         Program::Uncruncher, {"dir", "out"}, 1, "Unable to open file", {"dir"}},
+        {"cruncher input is missing", [](const ScratchDir&) {}, Program::Cruncher, {"missing"}, 1,
+         "Unable to open file\n", {}},
+        {"uncruncher input is missing", [](const ScratchDir&) {}, Program::Uncruncher, {"missing", "out"}, 1,
+         "Unable to open file", {}},
+        // Unusual names are only names, reported exactly as given.
+        crunchesNamed("a file with spaces"),
+        crunchesNamed("-leading-dash"),
+        crunchesNamed("caf\xC3\xA9.txt"),
+        crunchesNamed("\xE6\x97\xA5\xE6\x9C\xAC.txt"),
+        leaving({"uncruncher writes a name with spaces, a dash and non-ASCII letters", hasAbcStream,
+                 Program::Uncruncher, {"abc.pck", "-out caf\xC3\xA9 \xE6\x97\xA5"}, 0, "",
+                 {"-out caf\xC3\xA9 \xE6\x97\xA5", "abc.pck"}},
+                {{"-out caf\xC3\xA9 \xE6\x97\xA5", "abc"}}),
+        // Outputs that cannot be created.
+        {"uncruncher output in a missing folder", hasAbcStream, Program::Uncruncher, {"abc.pck", "missing/out"}, 1,
+         "Unable to write file\n", {"abc.pck"}},
+        {"uncruncher output is a directory",
+         [](const ScratchDir& d) {
+             hasAbcStream(d);
+             fs::create_directory(d / "dir");
+         },
+         Program::Uncruncher, {"abc.pck", "dir"}, 1, "Unable to write file\n", {"abc.pck", "dir"}},
+        {"cruncher output is a directory",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             fs::create_directory(d / "abc.pck");
+         },
+         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
+        // An output name that leads to the input itself is refused like one that cannot be created.
+        {"cruncher output is a hard link to the input",
+         [](const ScratchDir& d) {
+             writeAbc(d, "abc");
+             fs::create_hard_link(d / "abc", d / "abc.pck");
+         },
+         Program::Cruncher, {"abc"}, 1, "", {"abc", "abc.pck"}},
+        {"uncruncher output is the null device", hasAbcStream, Program::Uncruncher, {"abc.pck", nullDevice}, 0, "",
+         {"abc.pck"}},
         // Streams that do not hold what they claim.
         corruptStream("stream of zero bytes", std::string(64, '\0')),
         corruptStream("stream of 0xFF bytes", std::string(64, '\xFF')),
         corruptStream("repeats past the int32 limit", repeatFloodStream()),
     };
+#ifndef _WIN32
+    addPosixCases(cases);
+#endif
     addStrictPrefixes(cases, "empty stream", std::string("\xFF\x00\xFF\x80", 4));
     addStrictPrefixes(cases, "abc stream", workedAbc);
     addStrictPrefixes(cases, "aaaa stream", std::string("\x67\x61\x00\x00\xFF\xFC", 6));
@@ -480,6 +523,10 @@ std::map<std::string, EntryState> snapshot(const ScratchDir& dir)
 // Why a wrapped row cannot run here, or empty when it can.
 std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
 {
+#ifdef _WIN32
+    static_cast<void>(folder);
+    return wrapper == Wrapper::None ? "" : "strace, setpriv and prlimit are POSIX tools";
+#else
     if (wrapper == Wrapper::Strace) {
         const ProcessResult probe = runProgram("/usr/bin/strace", {"-f", "-o", "/dev/null", "/bin/true"}, folder, 10);
         return probe.exitStatus == 0 ? "" : "strace cannot trace programs here";
@@ -488,17 +535,23 @@ std::string wrapperUnavailable(Wrapper wrapper, const fs::path& folder)
         if (sanitizedBuild) {
             return "the sanitizers need more address space than the limit allows";
         }
+        if (!targetEmulator().empty()) {
+            return "skipped under an emulator: the address-space limit would bind the emulator, not the program";
+        }
         return fs::exists("/usr/bin/prlimit") ? "" : "prlimit is not installed";
     }
     if (wrapper == Wrapper::FileSizeLimit) {
         return fs::exists("/usr/bin/prlimit") ? "" : "prlimit is not installed";
     }
     if (wrapper == Wrapper::Unprivileged) {
-        const ProcessResult probe = runProgram(
-            "/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", UNCRUNCHER_PATH}, folder, 10);
+        std::vector<std::string> args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+        const std::vector<std::string> uncruncher = targetCommand(UNCRUNCHER_PATH);
+        args.insert(args.end(), uncruncher.begin(), uncruncher.end());
+        const ProcessResult probe = runProgram("/usr/bin/setpriv", args, folder, 10);
         return probe.exitStatus == 1 ? "" : "the programs cannot run as user 65534 here";
     }
     return "";
+#endif
 }
 
 // strace's own arguments: its log, then options such as -P and -e.
@@ -536,13 +589,17 @@ ProcessResult runRow(const FaultCase& row, const fs::path& folder)
     std::vector<std::string> args;
     if (row.wrapper == Wrapper::Strace) {
         args = straceArguments("/dev/null", withAbsolutePaths(row.straceOptions, folder));
-        args.push_back(program);
     } else if (row.wrapper == Wrapper::Unprivileged) {
-        args = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+        args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
     } else if (row.wrapper == Wrapper::MemoryLimit) {
-        args = {"--as=" + std::to_string(memoryLimitBytes), program};
+        args = {"--as=" + std::to_string(memoryLimitBytes)};
     } else if (row.wrapper == Wrapper::FileSizeLimit) {
-        args = {"--fsize=" + std::to_string(row.fileSizeLimitBytes), program};
+        args = {"--fsize=" + std::to_string(row.fileSizeLimitBytes)};
+    }
+    // A wrapper starts the program itself, so a cross build's emulator goes on its command line.
+    if (row.wrapper != Wrapper::None) {
+        const std::vector<std::string> command = targetCommand(program);
+        args.insert(args.end(), command.begin(), command.end());
     }
     args.insert(args.end(), row.args.begin(), row.args.end());
     switch (row.wrapper) {
@@ -590,7 +647,9 @@ TEST_P(FaultTable, ExitStatusMessageAndFilesLeft)
     for (const auto& [name, bytes] : row.filesAfter) {
         EXPECT_EQ(dir.readFile(name), bytes) << name;
     }
+#ifndef _WIN32
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FaultTable, ::testing::ValuesIn(faultCases()),
@@ -611,7 +670,7 @@ TEST(FaultTableLarge, InputPastTheInt32LimitIsRefusedAtOnce)
     if (fs::space(dir.path()).available < sizeBytes) {
         GTEST_SKIP() << "no room for a 3 GiB file in " << dir.path();
     }
-    ASSERT_EQ(runProgram("/usr/bin/truncate", {"-s", "3G", "huge"}, dir.path(), 10).exitStatus, 0);
+    makeSparseFile(dir, "huge", sizeBytes);
     const bool traced = wrapperUnavailable(Wrapper::Strace, dir.path()).empty();
     if (!traced) {
         std::cout << "strace cannot run here: only the time bound shows that nothing is read\n";
@@ -620,7 +679,9 @@ TEST(FaultTableLarge, InputPastTheInt32LimitIsRefusedAtOnce)
     for (const std::vector<std::string>& row : rows) {
         SCOPED_TRACE(row.front());
         std::vector<std::string> args = straceArguments("reads.log", {"-P", "huge", "-e", "trace=read,readv,pread64"});
-        args.insert(args.end(), row.begin(), row.end());
+        const std::vector<std::string> command = targetCommand(row.front());
+        args.insert(args.end(), command.begin(), command.end());
+        args.insert(args.end(), row.begin() + 1, row.end());
         // Reading 3 GiB, even of holes, takes far longer than this bound.
         const ProcessResult result =
             traced ? runProgram("/usr/bin/strace", args, dir.path(), 5)

@@ -9,18 +9,29 @@ namespace crunch::testing {
 
 struct ProcessResult {
     int exitStatus = -1;      // the program's exit status; -1 when it did not exit normally
-    int signal = 0;           // the signal that ended it, if any
+    int signal = 0;           // the signal that ended it, if any (POSIX only)
     bool started = false;     // the program was found and executed
     bool timedOut = false;    // killed after the time bound
     std::string output;       // everything written to standard output, byte for byte
 };
 
-// Runs program (a path, or a name looked up in PATH) with args (argv[1..]) in workingDirectory,
-// standard input from /dev/null, standard error passed through. Kills it after timeoutSeconds.
+// Runs program (a path, or a name looked up in PATH) with args (argv[1..], UTF-8 on Windows) in
+// workingDirectory, standard input from the null device, standard error passed through. Kills it
+// after timeoutSeconds. A program that this machine cannot run itself (a cross build's) is
+// started through the build's emulator.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& workingDirectory, int timeoutSeconds = 120);
 
-// A fresh empty folder for one test case, removed with everything in it afterwards.
+// The emulator's command words that start a program of a cross build (qemu-user and its
+// options); empty when the tests run on the machine they were built for.
+[[nodiscard]] const std::vector<std::string>& targetEmulator();
+
+// The words that start a built program from inside another program's command line (strace,
+// prlimit): the emulator's, if any, then the program.
+[[nodiscard]] std::vector<std::string> targetCommand(const std::string& program);
+
+// A fresh empty folder for one test case, removed with everything in it afterwards. Names are
+// UTF-8 strings (on POSIX: any bytes).
 class ScratchDir {
 public:
     explicit ScratchDir(const std::string& name);
@@ -29,7 +40,7 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     [[nodiscard]] const std::filesystem::path& path() const { return root; }
-    [[nodiscard]] std::filesystem::path operator/(const std::string& name) const { return root / name; }
+    [[nodiscard]] std::filesystem::path operator/(const std::string& name) const;
 
     void writeFile(const std::string& name, const std::string& bytes) const;
     [[nodiscard]] std::string readFile(const std::string& name) const;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crunch_writer.h"
+#include "current_process.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace crunch::testing {
 
 // A temporary file name not used before in this process.
@@ -19,7 +18,7 @@ inline std::filesystem::path freshStreamPath()
 {
     static int serial = 0;
     return std::filesystem::temp_directory_path() /
-           ("crunch-writer-" + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".pck");
+           ("crunch-writer-" + std::to_string(currentProcessId()) + "-" + std::to_string(serial++) + ".pck");
 }
 
 // Opens a writer on a fresh temporary file, lets write() emit tokens, finishes the stream and

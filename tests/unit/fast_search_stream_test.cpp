@@ -1,5 +1,6 @@
 // The cruncher's streams with the per-position match table equal those of the direct-scan search.
 #include "crunch_writer.h"
+#include "current_process.h"
 #include "cruncher.h"
 #include "corpus.h"
 #include "generated_inputs.h"
@@ -15,8 +16,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace crunch {
 namespace {
@@ -52,7 +51,7 @@ protected:
     void SetUp() override
     {
         folder = std::filesystem::temp_directory_path() /
-                 ("fast_search_stream_" + std::to_string(::getpid()));
+                 ("fast_search_stream_" + std::to_string(testing::currentProcessId()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { std::filesystem::remove_all(folder); }

@@ -1,4 +1,5 @@
 // loaded_file_test - whole-file loading of empty, missing and non-regular paths.
+#include "current_process.h"
 #include "loaded_file.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace crunch {
 namespace {
@@ -18,7 +17,7 @@ class LoadedFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = fs::temp_directory_path() / ("crunch-load-" + std::to_string(getpid()));
+        folder = fs::temp_directory_path() / ("crunch-load-" + std::to_string(testing::currentProcessId()));
         fs::create_directories(folder / "subfolder");
         std::ofstream(folder / "empty", std::ios::binary).close();
         std::ofstream(folder / "three", std::ios::binary) << "xyz";
