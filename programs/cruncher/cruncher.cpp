@@ -6,6 +6,7 @@
 #include "match_finder.h"
 #include "optimal_parse.h"
 #include "parse_search.h"
+#include "utf8_path.h"
 
 #include <filesystem>
 #include <iostream>
@@ -22,7 +23,7 @@ constexpr std::int64_t reportBaseBits = 58;
 bool isTheInput(const std::string& outputPath, const std::string& inputPath)
 {
     std::error_code error;
-    return std::filesystem::equivalent(outputPath, inputPath, error);
+    return std::filesystem::equivalent(pathFromUtf8(outputPath), pathFromUtf8(inputPath), error);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 // (./--optimal names a file). With the option and no file the run is the same as with no
 // arguments at all.
 #include "console_messages.h"
+#include "console_session.h"
 #include "interrupt_cleanup.h"
 #include "cruncher.h"
 
@@ -13,6 +14,10 @@
 
 int main(int argc, char** argv)
 {
+    // From here on argv holds UTF-8 on every system, and what is printed keeps its bytes.
+    crunch::ConsoleSession console(argc, argv);
+    argc = console.argumentCount();
+    argv = console.arguments();
     crunch::installInterruptCleanup();
     const bool optimal = argc >= 2 && std::strcmp(argv[1], "--optimal") == 0;
     const int firstPath = optimal ? 2 : 1;

@@ -1,5 +1,6 @@
 // uncruncher - command line: uncruncher inputfile outputfile
 #include "console_messages.h"
+#include "console_session.h"
 #include "interrupt_cleanup.h"
 #include "decruncher.h"
 
@@ -8,6 +9,10 @@
 
 int main(int argc, char** argv)
 {
+    // From here on argv holds UTF-8 on every system, and what is printed keeps its bytes.
+    crunch::ConsoleSession console(argc, argv);
+    argc = console.argumentCount();
+    argv = console.arguments();
     crunch::installInterruptCleanup();
     if (argc < 3) {
         std::cout << "Nothing to decompress!!" << std::endl

@@ -2,6 +2,7 @@
 #include "loaded_file.h"
 
 #include "console_messages.h"
+#include "utf8_path.h"
 
 #include <filesystem>
 #include <limits>
@@ -29,10 +30,11 @@ LoadStatus LoadedFile::load(const std::string& path)
     // Opening a FIFO would block and a directory or device has no meaningful size, so only a
     // regular file (or a link to one) is opened at all.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    const std::filesystem::path file = pathFromUtf8(path);
+    if (!std::filesystem::is_regular_file(file, error)) {
         return LoadStatus::CannotOpen;
     }
-    std::ifstream stream(path, std::ios::binary);
+    std::ifstream stream(file, std::ios::binary);
     if (!stream) {
         return LoadStatus::CannotOpen;
     }

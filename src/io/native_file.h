@@ -47,6 +47,11 @@ private:
     int descriptor = -1;
 };
 
+// Whether path names a device that the system provides by name alone, without any status to
+// show for it (Windows: NUL, CON, COM1 and the like, in any folder and with any extension).
+// Always false on POSIX systems, where devices are files with a type of their own.
+[[nodiscard]] bool isNamedDevice(const std::filesystem::path& path);
+
 // Whether the existing file at path may be opened for writing by this process (its permission
 // bits, its file system), without opening it.
 [[nodiscard]] bool mayWrite(const std::filesystem::path& path);

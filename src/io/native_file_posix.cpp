@@ -73,6 +73,8 @@ bool NativeFile::close()
     return result == 0;
 }
 
+bool isNamedDevice(const std::filesystem::path&) { return false; }
+
 bool mayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
 
 } // namespace crunch

@@ -3,6 +3,7 @@
 
 #include "interrupt_cleanup.h"
 #include "output_target.h"
+#include "utf8_path.h"
 
 #include <system_error>
 #include <utility>
@@ -25,9 +26,9 @@ bool OutputFile::open(const std::string& path)
 {
     discard();
     writeFailed = false;
-    const OutputTarget target = findOutputTarget(path);
+    const OutputTarget target = findOutputTarget(pathFromUtf8(path));
     if (target.kind == OutputKind::InPlace) {
-        return file.openTruncating(path);
+        return file.openTruncating(target.file);
     }
     // Renaming over a file needs only the folder's permission; refuse what an ordinary open of
     // the file itself would refuse.

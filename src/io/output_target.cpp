@@ -1,6 +1,8 @@
 // output_target - where an output's bytes go: the file behind its links, and whether it is replaced or written in place.
 #include "output_target.h"
 
+#include "native_file.h"
+
 #include <string>
 #include <system_error>
 
@@ -42,7 +44,7 @@ OutputTarget findOutputTarget(const fs::path& path)
 {
     fs::path current = path;
     for (int links = 0; links <= maxLinksFollowed; ++links) {
-        if (isProcessFileName(current)) {
+        if (isProcessFileName(current) || isNamedDevice(current)) {
             break;
         }
         std::error_code error;

@@ -22,7 +22,7 @@ struct OutputTarget {
 // Follows path through its symbolic links to the file they name. Names under /proc (such as
 // /dev/stdout, a link to /proc/self/fd/1) are the process's own open files rather than places
 // for a new file, so they, like anything whose links cannot be followed to the same file the
-// system opens, are written in place.
+// system opens, are written in place, as are Windows' devices by name (NUL, CON, ...).
 [[nodiscard]] OutputTarget findOutputTarget(const std::filesystem::path& path);
 
 // The attempt-th name (0, 1, ...) to try for the temporary file that becomes file: beside it

@@ -87,7 +87,7 @@ Names allFiles(const ScratchDir& dir)
     Names names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
         if (!entry.is_directory()) {
-            names.push_back(std::filesystem::relative(entry.path(), dir.path()).string());
+            names.push_back(std::filesystem::relative(entry.path(), dir.path()).generic_string());
         }
     }
     std::sort(names.begin(), names.end());

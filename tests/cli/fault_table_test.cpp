@@ -104,9 +104,11 @@ std::string streamText(const StreamBuilder& builder)
     return {bytes.begin(), bytes.end()};
 }
 
+// The address space of a memory-limited row.
+constexpr std::uintmax_t memoryLimitBytes = 320u << 20;
+
 #ifndef _WIN32
 // Runs the program with its address space limited to memoryLimitBytes.
-constexpr std::uintmax_t memoryLimitBytes = 320u << 20;
 FaultCase memoryLimited(FaultCase row)
 {
     row.wrapper = Wrapper::MemoryLimit;

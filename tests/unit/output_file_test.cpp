@@ -2,6 +2,7 @@
 #include "output_file.h"
 #include "output_target.h"
 #include "process_runner.h"
+#include "utf8_path.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     void put(const std::string& name, const std::string& bytes) const { dir.writeFile(name, bytes); }
     [[nodiscard]] std::string contents(const std::string& name) const { return dir.readFile(name); }
     [[nodiscard]] bool exists(const std::string& name) const { return dir.exists(name); }
-    [[nodiscard]] std::string path(const std::string& name) const { return (dir / name).string(); }
+    [[nodiscard]] std::string path(const std::string& name) const { return utf8FromPath(dir / name); }
 
     testing::ScratchDir dir{"output-file"};
     const fs::path& folder = dir.path();
