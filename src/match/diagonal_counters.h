@@ -23,12 +23,11 @@ public:
 
     // Forgets every count, as if the input ended just after top, the position of the next advance
     // (which may be above the last one). The counts at a position p then equal the true ones for
-    // every distance whose match from p ends before top + 1; so once the greatest count at p is
-    // below top + 1 - p, all of them are true from p down.
+    // every distance whose match from p ends before top + 1, and for all distances once
+    // top + 1 - p reaches maxMatchLength (a count at the cap is true whatever lies beyond); so
+    // once no match at p reaches top + 1, or p is that far below it, all of them are true from p
+    // down.
     void restart();
-
-    // The greatest count over distances 1..maxDistance at the position of the last advance.
-    [[nodiscard]] std::uint16_t greatestCount() const { return previousGreatest; }
 
 private:
     void convertCounts(bool toNarrow);

@@ -6,9 +6,19 @@
 // distance at every position, the same cost whatever the data. The scan uses the pairs while the
 // work they take stays small, and the counters through stretches where it does not (small
 // alphabets, or long stretches where every pair recurs), going back once the pairs are few again.
-// Switching to the pairs is free, since they need only the answer at the position before;
-// switching to the counters restarts them a little further up and replays the positions from
-// there, which makes every count exact once no match reaches the restart point.
+// Switching to the pairs is free, since they need only the answer at the position before.
+// Switching to the counters restarts them just above where they are needed and replays the
+// positions from there: the pairs' last answer says how far the longest match there reaches, so
+// counts started one byte beyond it are exact (a count that reaches the length cap is exact
+// whatever lies beyond it).
+//
+// Why the work per position is bounded. A pair walk that costs more than the switching threshold
+// turns the finder to the counters at once. Every candidate it compared in full was compared over
+// no more than the longest match L it found, so it cost at most maxDistance * (1 + L / 8) steps;
+// the replay that follows takes L + 1 positions, and the counters then stay for at least as many
+// positions before the pairs may take over again. So every expensive walk and every replay is
+// paid for by counted positions that follow it, each of which costs one counter update per
+// distance; and a walk below the threshold is bounded by the threshold itself.
 #include "match_finder.h"
 
 #include "stream_format.h"
@@ -27,10 +37,6 @@ constexpr std::int32_t workAveraging = 64;
 constexpr std::int32_t pairsBelow = 32;
 constexpr std::int32_t heavyPairs = 48;
 constexpr std::int32_t quietNeeded = 32;
-// The counters restart this many positions above where they are needed, and four times as far
-// while a match there reaches the restart point.
-constexpr std::int32_t firstWarmUp = 32;
-constexpr std::int32_t warmUpGrowth = 4;
 } // namespace
 
 PositionMatch MatchFinder::directMatch(std::span<const std::uint8_t> input, std::int32_t position)
@@ -76,13 +82,14 @@ PositionMatch MatchScan::next(std::int32_t position)
             } else if (pairs.morePairsThan(position, heavyPairs)) {
                 quietRun = 0;
             }
+            --stayLeft;
         }
         following = counters.advance(position);
         if (longOnly) {
             following.shortLength = 0;
             following.shortDistance = 0;
         }
-        if (quietRun >= quietNeeded) {
+        if (quietRun >= quietNeeded && stayLeft <= 0) {
             countersActive = false;
             averageWork = 0;
         }
@@ -98,22 +105,21 @@ PositionMatch MatchScan::next(std::int32_t position)
     return following;
 }
 
-// Makes the counters exact at position + 1, ready to advance to position.
+// Makes the counters exact at position + 1, whose answer is following, ready to advance to
+// position. Counts started at top are exact at position + 1 wherever the match from there ends
+// before top + 1, or reaches the cap: one byte beyond the longest match (at least 1 byte long,
+// as counts below minMatchLength are not reported) is enough.
 void MatchScan::startCounters(std::int32_t position)
 {
     countersActive = true;
     quietRun = 0;
-    for (std::int32_t warmUp = firstWarmUp;; warmUp *= warmUpGrowth) {
-        const std::int32_t top = std::min(size - 1, position + warmUp);
-        counters.restart();
-        for (std::int32_t at = top; at > position; --at) {
-            static_cast<void>(counters.advance(at));
-        }
-        // Past the end of the input the counts are exact anyway.
-        if (top == size - 1 || counters.greatestCount() < top - position) {
-            return;
-        }
+    const std::int32_t longest = std::max<std::int32_t>(following.length, 1);
+    const std::int32_t top = std::min(size - 1, position + 1 + longest);
+    counters.restart();
+    for (std::int32_t at = top; at > position; --at) {
+        static_cast<void>(counters.advance(at));
     }
+    stayLeft = top - position;
 }
 
 } // namespace crunch

@@ -6,9 +6,12 @@
 // - Positions are taken from the end backwards, and the answer at p + 1 is known. If its match
 //   (length L, distance d) also holds one byte earlier, in[p] == in[p - d], the answer at p is
 //   (L + 1, d): a longer one at p would need a match longer than L at p + 1, and an equal one at
-//   a nearer distance would need an equal one nearer at p + 1, neither of which exists. (Not
-//   when L is maxMatchLength: capped lengths tie.) The same holds for the short-form answer. So
-//   inside a match, runs and periods included, a position costs a single comparison.
+//   a nearer distance would need an equal one nearer at p + 1, neither of which exists. That
+//   holds at the length cap M too, where the answer stays (M, d): a nearer e < d reaching M
+//   from p would make in[p + 1 .. p + M) a string of periods e and d, so of period gcd(e, d)
+//   (its length M - 1 passes e + d), and then gcd(e, d) < d would reach M from p + 1 already.
+//   The same holds for the short-form answer. So inside a match, runs and periods included, a
+//   position costs a single comparison, however long the match.
 // - Walking the candidates nearest first, a candidate can only be longer than the longest so far
 //   if it agrees one byte past that length, which one comparison tells; only those are compared
 //   in full, eight bytes at a time. Strictly longer replaces, so the nearest of equals stays, and
@@ -31,7 +34,13 @@ namespace {
 // Whether the match (length, distance) at position + 1 also holds from position, at here.
 bool matchExtendsBack(std::uint16_t length, std::uint16_t distance, const std::uint8_t* here, std::int32_t position)
 {
-    return length >= minMatchLength && length < maxMatchLength && distance <= position && here[0] == here[-distance];
+    return length >= minMatchLength && distance <= position && here[0] == here[-distance];
+}
+
+// The length of a match one byte longer than length, within the cap.
+std::uint16_t extendedLength(std::uint16_t length)
+{
+    return static_cast<std::uint16_t>(std::min<std::int32_t>(length + 1, maxMatchLength));
 }
 
 std::uint64_t loadWord(const std::uint8_t* at)
@@ -70,11 +79,11 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
     const bool shortExtends =
         !withShortForm || matchExtendsBack(following.shortLength, following.shortDistance, here, position);
     if (longExtends) {
-        found.length = static_cast<std::uint16_t>(following.length + 1);
+        found.length = extendedLength(following.length);
         found.distance = following.distance;
     }
     if (shortExtends && withShortForm) {
-        found.shortLength = static_cast<std::uint16_t>(following.shortLength + 1);
+        found.shortLength = extendedLength(following.shortLength);
         found.shortDistance = following.shortDistance;
     }
     if ((longExtends && shortExtends) || pairs.nearestPosition(position) < position - maxDistance) {
