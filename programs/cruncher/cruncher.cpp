@@ -52,10 +52,10 @@ std::int64_t Cruncher::crunchWithSearch(std::span<const std::uint8_t> bytes, Cru
     const auto size = static_cast<std::int32_t>(bytes.size());
     search.setInput(bytes.data(), size);
     // The longest match at every position, found once instead of at every node that reaches it.
-    const auto table = std::make_unique_for_overwrite<StoredMatch[]>(bytes.size());
+    const auto table = std::make_unique_for_overwrite<Match[]>(bytes.size());
     MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, MatchForms::LongOnly);
     finder.scanBackward(bytes, [&table](std::int32_t at, const PositionMatch& match) {
-        table[static_cast<std::size_t>(at)] = {match.length, match.distance};
+        table[static_cast<std::size_t>(at)] = match.longest;
     });
     search.setMatchTable(table.get());
     std::int32_t position = 0;

@@ -181,14 +181,13 @@ nearestMatches(const Count* counts, std::uint16_t shortCount, std::uint16_t long
     using W = Width<Count>;
     PositionMatch found;
     if (shortCount >= minMatchLength) {
-        reportCount(found.shortLength, found.shortDistance, shortCount, firstInGroup(counts, shortCount));
+        reportCount(found.shortForm, shortCount, firstInGroup(counts, shortCount));
     }
     if (longCount <= shortCount) {
         // Nothing further away is longer, so the nearest of the longest is the short one.
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
+        found.longest = found.shortForm;
     } else if (groupMax == nullptr) {
-        reportCount(found.length, found.distance, longCount,
+        reportCount(found.longest, longCount,
                     nearestLane(counts, groupLanes / W::lanes, lastBlock, longCount));
     } else {
         // longCount is in some group, so the search stops there at the latest.
@@ -197,7 +196,7 @@ nearestMatches(const Count* counts, std::uint16_t shortCount, std::uint16_t long
         while (W::equalBytes(groupMax[group], want) == 0) {
             ++group;
         }
-        reportCount(found.length, found.distance, longCount,
+        reportCount(found.longest, longCount,
                     group * groupLanes + firstInGroup(counts + group * groupLanes, longCount));
     }
     return found;

@@ -48,14 +48,13 @@ PositionMatch updateScalar(const std::uint8_t* sources, std::uint16_t* counts, s
     greatest = std::max(shortCount, longCount);
     PositionMatch found;
     if (shortCount >= minMatchLength) {
-        reportCount(found.shortLength, found.shortDistance, shortCount, firstOf(counts, 0, shortCount));
+        reportCount(found.shortForm, shortCount, firstOf(counts, 0, shortCount));
     }
     if (longCount > shortCount) {
-        reportCount(found.length, found.distance, longCount, firstOf(counts, shortTo, longCount));
+        reportCount(found.longest, longCount, firstOf(counts, shortTo, longCount));
     } else {
         // Nothing further away is longer, so the nearest of the longest is the short one.
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
+        found.longest = found.shortForm;
     }
     return found;
 }

@@ -40,13 +40,12 @@ struct CounterKernel {
     NarrowUpdate updateNarrow;  // null when the kernel has no byte-wide counts
 };
 
-// Sets length and distance from the greatest count and its lane, when the count is long enough
-// to be a match; shorter ones are reported as no match.
-inline void reportCount(std::uint16_t& length, std::uint16_t& distance, std::uint16_t count, std::int32_t lane)
+// Sets match from the greatest count and its lane, when the count is long enough to be a match;
+// shorter ones are reported as no match.
+inline void reportCount(Match& match, std::uint16_t count, std::int32_t lane)
 {
     if (count >= minMatchLength) {
-        length = count;
-        distance = static_cast<std::uint16_t>(lane + 1);
+        match = {static_cast<std::uint16_t>(lane + 1), count};
     }
 }
 

@@ -21,6 +21,7 @@
 // distance; and a walk below the threshold is bounded by the threshold itself.
 #include "match_finder.h"
 
+#include "equal_length.h"
 #include "stream_format.h"
 
 #include <algorithm>
@@ -44,23 +45,20 @@ PositionMatch MatchFinder::directMatch(std::span<const std::uint8_t> input, std:
     PositionMatch found;
     const auto size = static_cast<std::int32_t>(input.size());
     const std::int32_t limit = std::min(size - position, maxMatchLength);
+    const std::uint8_t* here = input.data() + position;
     for (std::int32_t distance = 1; distance <= maxDistance && distance <= position; ++distance) {
-        const std::uint8_t* from = input.data() + position - distance;
-        const std::uint8_t* here = input.data() + position;
-        std::int32_t equal = 0;
-        while (equal < limit && from[equal] == here[equal]) {
-            ++equal;
-        }
+        std::int32_t words = 0;
+        const std::int32_t equal = equalLength(here - distance, here, 0, limit, words);
         if (equal < minMatchLength) {
             continue;
         }
-        if (equal > found.length) {
-            found.length = static_cast<std::uint16_t>(equal);
-            found.distance = static_cast<std::uint16_t>(distance);
+        // Strictly longer only: the scan runs outwards, so the nearest of equals stays.
+        const Match match{static_cast<std::uint16_t>(distance), static_cast<std::uint16_t>(equal)};
+        if (equal > found.longest.length) {
+            found.longest = match;
         }
-        if (distance <= maxShortDistance && equal > found.shortLength) {
-            found.shortLength = static_cast<std::uint16_t>(equal);
-            found.shortDistance = static_cast<std::uint16_t>(distance);
+        if (distance <= maxShortDistance && equal > found.shortForm.length) {
+            found.shortForm = match;
         }
     }
     return found;
@@ -86,8 +84,7 @@ PositionMatch MatchScan::next(std::int32_t position)
         }
         following = counters.advance(position);
         if (longOnly) {
-            following.shortLength = 0;
-            following.shortDistance = 0;
+            following.shortForm = {};
         }
         if (quietRun >= quietNeeded && stayLeft <= 0) {
             countersActive = false;
@@ -113,7 +110,7 @@ void MatchScan::startCounters(std::int32_t position)
 {
     countersActive = true;
     quietRun = 0;
-    const std::int32_t longest = std::max<std::int32_t>(following.length, 1);
+    const std::int32_t longest = std::max<std::int32_t>(following.longest.length, 1);
     const std::int32_t top = std::min(size - 1, position + 1 + longest);
     counters.restart();
     for (std::int32_t at = top; at > position; --at) {

@@ -21,43 +21,25 @@
 // many positions share pairs (small alphabets, long periodic stretches).
 #include "pair_matcher.h"
 
+#include "equal_length.h"
 #include "stream_format.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 namespace crunch {
 
 namespace {
 
-// Whether the match (length, distance) at position + 1 also holds from position, at here.
-bool matchExtendsBack(std::uint16_t length, std::uint16_t distance, const std::uint8_t* here, std::int32_t position)
+// Whether the match at position + 1 also holds from position, at here.
+bool matchExtendsBack(const Match& match, const std::uint8_t* here, std::int32_t position)
 {
-    return length >= minMatchLength && distance <= position && here[0] == here[-distance];
+    return match.length >= minMatchLength && match.distance <= position && here[0] == here[-match.distance];
 }
 
-// The length of a match one byte longer than length, within the cap.
-std::uint16_t extendedLength(std::uint16_t length)
+// The match one byte longer than match, within the cap.
+Match extended(const Match& match)
 {
-    return static_cast<std::uint16_t>(std::min<std::int32_t>(length + 1, maxMatchLength));
-}
-
-std::uint64_t loadWord(const std::uint8_t* at)
-{
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// Index of the first differing byte of two unequal words as loaded from memory.
-std::int32_t firstDifferentByte(std::uint64_t difference)
-{
-    if constexpr (std::endian::native == std::endian::little) {
-        return std::countr_zero(difference) / 8;
-    } else {
-        return std::countl_zero(difference) / 8;
-    }
+    return {match.distance, static_cast<std::uint16_t>(std::min<std::int32_t>(match.length + 1, maxMatchLength))};
 }
 
 } // namespace
@@ -75,16 +57,13 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
         return found;
     }
     const std::uint8_t* here = bytes.data() + position;
-    const bool longExtends = matchExtendsBack(following.length, following.distance, here, position);
-    const bool shortExtends =
-        !withShortForm || matchExtendsBack(following.shortLength, following.shortDistance, here, position);
+    const bool longExtends = matchExtendsBack(following.longest, here, position);
+    const bool shortExtends = !withShortForm || matchExtendsBack(following.shortForm, here, position);
     if (longExtends) {
-        found.length = extendedLength(following.length);
-        found.distance = following.distance;
+        found.longest = extended(following.longest);
     }
     if (shortExtends && withShortForm) {
-        found.shortLength = extendedLength(following.shortLength);
-        found.shortDistance = following.shortDistance;
+        found.shortForm = extended(following.shortForm);
     }
     if ((longExtends && shortExtends) || pairs.nearestPosition(position) < position - maxDistance) {
         return found;
@@ -92,18 +71,18 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
 
     const std::int32_t limit = std::min(static_cast<std::int32_t>(bytes.size()) - position, maxMatchLength);
     const std::int32_t* entry = pairs.nearestBefore(position);
-    Longest longest{1, 0};
+    // Length 1 at first: every candidate shares the pair, so only two bytes or more count.
+    Match longest{0, 1};
     bool atLimit = false;
     if (!shortExtends) {
         atLimit = walk(entry, position, position - maxShortDistance, limit, longest);
         if (longest.length >= minMatchLength) {
-            found.shortLength = static_cast<std::uint16_t>(longest.length);
-            found.shortDistance = static_cast<std::uint16_t>(longest.distance);
+            found.shortForm = longest;
         }
     } else if (withShortForm) {
         // The short-form answer is the longest over the short distances; only farther ones can
         // beat it.
-        longest = {found.shortLength, found.shortDistance};
+        longest = found.shortForm;
         atLimit = longest.length == limit;
         while (*entry >= position - maxShortDistance) {
             --entry;
@@ -116,8 +95,7 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
         static_cast<void>(walk(entry, position, position - maxDistance, limit, longest));
     }
     if (longest.length >= minMatchLength) {
-        found.length = static_cast<std::uint16_t>(longest.length);
-        found.distance = static_cast<std::uint16_t>(longest.distance);
+        found.longest = longest;
     }
     return found;
 }
@@ -126,11 +104,11 @@ PositionMatch PairMatcher::matchAt(std::int32_t position, const PositionMatch& f
 // returns true as soon as it reaches limit (entry is then left anywhere). The walk works on local
 // copies, so that the entry and the work count are not stored back at every step.
 bool PairMatcher::walk(const std::int32_t*& entry, std::int32_t position, std::int32_t reach, std::int32_t limit,
-                       Longest& longest)
+                       Match& longest)
 {
     const std::uint8_t* here = bytes.data() + position;
     const std::int32_t* candidate = entry;
-    Longest best = longest;
+    Match best = longest;
     std::int32_t steps = 0;
     bool reachedLimit = false;
     for (; *candidate >= reach; --candidate) {
@@ -140,10 +118,10 @@ bool PairMatcher::walk(const std::int32_t*& entry, std::int32_t position, std::i
             continue;
         }
         std::int32_t words = 0;
-        const std::int32_t length = equalFrom(earlier, here, limit, words);
+        const std::int32_t length = equalLength(earlier, here, minMatchLength, limit, words);
         steps += words;
         if (length > best.length) {
-            best = {length, position - *candidate};
+            best = {static_cast<std::uint16_t>(position - *candidate), static_cast<std::uint16_t>(length)};
             if (length == limit) {
                 reachedLimit = true;
                 break;
@@ -154,25 +132,6 @@ bool PairMatcher::walk(const std::int32_t*& entry, std::int32_t position, std::i
     longest = best;
     work += steps;
     return reachedLimit;
-}
-
-// The count of equal bytes from earlier and here on, up to limit; the pair is known to be equal.
-// Adds the words compared to words.
-std::int32_t PairMatcher::equalFrom(const std::uint8_t* earlier, const std::uint8_t* here, std::int32_t limit,
-                                    std::int32_t& words)
-{
-    std::int32_t equal = minMatchLength;
-    for (; equal + 8 <= limit; equal += 8) {
-        ++words;
-        const std::uint64_t difference = loadWord(earlier + equal) ^ loadWord(here + equal);
-        if (difference != 0) {
-            return equal + firstDifferentByte(difference);
-        }
-    }
-    while (equal < limit && earlier[equal] == here[equal]) {
-        ++equal;
-    }
-    return equal;
 }
 
 bool PairMatcher::morePairsThan(std::int32_t position, std::int32_t count)

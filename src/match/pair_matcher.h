@@ -28,14 +28,8 @@ public:
     [[nodiscard]] bool morePairsThan(std::int32_t position, std::int32_t count);
 
 private:
-    struct Longest {
-        std::int32_t length;
-        std::int32_t distance;
-    };
     [[nodiscard]] bool walk(const std::int32_t*& entry, std::int32_t position, std::int32_t reach, std::int32_t limit,
-                            Longest& longest);
-    [[nodiscard]] static std::int32_t equalFrom(const std::uint8_t* earlier, const std::uint8_t* here, std::int32_t limit,
-                                                std::int32_t& words);
+                            Match& longest);
 
     std::span<const std::uint8_t> bytes;
     PairIndex pairs;

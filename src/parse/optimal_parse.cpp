@@ -41,7 +41,7 @@ static_assert(costRingSize > maxMatchLength);
 
 std::int64_t OptimalParse::crunch(std::span<const std::uint8_t> input, CrunchWriter& writer)
 {
-    chosen.assign(input.size(), FirstToken{});
+    chosen.assign(input.size(), Match{});
     costs.assign(static_cast<std::size_t>(costRingSize), 0);
     restCost(static_cast<std::int64_t>(input.size())) = 0;
     MatchFinder finder;
@@ -56,18 +56,18 @@ std::int64_t OptimalParse::crunch(std::span<const std::uint8_t> input, CrunchWri
 
 void OptimalParse::choose(std::int32_t position, const PositionMatch& match)
 {
-    best = FirstToken{};
+    best = Match{};
     bestCost = literalCostBits + restCost(position + 1);
     // Class tops are 2, 4, 8, ..., 65536; the class below top starts at top / 2 + 1 (2 for top 2).
-    const std::int32_t shortLength = match.shortLength;
+    const std::int32_t shortLength = match.shortForm.length;
     for (std::int32_t top = 2; top / 2 + 1 <= shortLength; top *= 2) {
-        relax(position, match.shortDistance, std::min(top, shortLength));
+        relax(position, match.shortForm.distance, std::min(top, shortLength));
     }
-    const std::int32_t longLength = match.length;
+    const std::int32_t longLength = match.longest.length;
     if (longLength > shortLength) {
         for (std::int32_t top = 2; top / 2 + 1 <= longLength; top *= 2) {
             if (top > shortLength) {
-                relax(position, match.distance, std::min(top, longLength));
+                relax(position, match.longest.distance, std::min(top, longLength));
             }
         }
     }
@@ -81,7 +81,7 @@ void OptimalParse::relax(std::int32_t position, std::int32_t distance, std::int3
         matchCostBits(distance, length) + restCost(static_cast<std::int64_t>(position) + length);
     if (cost <= bestCost) {
         bestCost = cost;
-        best = FirstToken{static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(distance)};
+        best = Match{static_cast<std::uint16_t>(distance), static_cast<std::uint16_t>(length)};
     }
 }
 
@@ -96,7 +96,7 @@ std::int64_t OptimalParse::emitChosen(std::span<const std::uint8_t> input, Crunc
     const auto size = static_cast<std::int64_t>(input.size());
     std::int64_t position = 0;
     while (position < size) {
-        const FirstToken token = chosen[static_cast<std::size_t>(position)];
+        const Match token = chosen[static_cast<std::size_t>(position)];
         if (token.length == 0) {
             writer.emitLiteral(input[static_cast<std::size_t>(position)]);
             bits += literalCostBits;

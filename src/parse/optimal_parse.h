@@ -18,21 +18,17 @@ public:
     [[nodiscard]] std::int64_t crunch(std::span<const std::uint8_t> input, CrunchWriter& writer);
 
 private:
-    // The first token of a cheapest coding of the rest of the input: length 0 is a literal.
-    struct FirstToken {
-        std::uint16_t length = 0;
-        std::uint16_t distance = 0;
-    };
-
     void choose(std::int32_t position, const PositionMatch& match);
     void relax(std::int32_t position, std::int32_t distance, std::int32_t length);
     [[nodiscard]] std::int64_t& restCost(std::int64_t position);
     [[nodiscard]] std::int64_t emitChosen(std::span<const std::uint8_t> input, CrunchWriter& writer) const;
 
-    std::vector<FirstToken> chosen;   // one per input position
+    // The first token of a cheapest coding of the rest of the input from each position; no
+    // match (length 0) is a literal.
+    std::vector<Match> chosen;
     std::vector<std::int64_t> costs;  // ring of the cheapest rest costs of the next positions
     std::int64_t bestCost = 0;        // the candidate being formed for the current position
-    FirstToken best;
+    Match best;
 };
 
 } // namespace crunch

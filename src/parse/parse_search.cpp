@@ -11,6 +11,7 @@
 // position beforehand (match_finder) and the search looks it up; the tree is the same.
 #include "parse_search.h"
 
+#include "match_finder.h"
 #include "stream_format.h"
 
 namespace crunch {
@@ -23,7 +24,7 @@ void ParseSearch::setInput(const std::uint8_t* bytes, std::int32_t sizeBytes)
     length = sizeBytes;
 }
 
-void ParseSearch::setMatchTable(const StoredMatch* table) { matchTable = table; }
+void ParseSearch::setMatchTable(const Match* table) { matchTable = table; }
 
 SearchNode* ParseSearch::searchFrom(std::int32_t position)
 {
@@ -34,50 +35,14 @@ SearchNode* ParseSearch::searchFrom(std::int32_t position)
     return best;
 }
 
-std::int32_t ParseSearch::matchLength(std::int32_t position, std::int32_t candidate) const
-{
-    if (candidate < 0 || position >= length) {
-        return 0;
-    }
-    std::int32_t equal = 0;
-    const std::int32_t limit = length - position;
-    while (equal < limit && data[position + equal] == data[candidate + equal]) {
-        ++equal;
-    }
-    return equal;
-}
-
-LongestMatch ParseSearch::longestMatch(std::int32_t position) const
-{
-    LongestMatch found;
-    for (std::int32_t distance = 1; distance <= maxDistance; ++distance) {
-        const std::int32_t candidate = position - distance;
-        if (candidate < 0) {
-            break;
-        }
-        std::int32_t equal = matchLength(position, candidate);
-        if (equal < minMatchLength) {
-            continue;
-        }
-        if (equal > maxMatchLength) {
-            equal = maxMatchLength;
-        }
-        // Strictly longer only: the scan runs outwards, so the nearest of equals stays.
-        if (equal > found.length) {
-            found = {distance, equal};
-        }
-    }
-    return found;
-}
-
 // Inline: it runs at every inner node, and the table lookup is all it does in the fast case.
-inline LongestMatch ParseSearch::matchAt(std::int32_t position) const
+inline Match ParseSearch::matchAt(std::int32_t position) const
 {
     if (matchTable == nullptr) [[unlikely]] {
-        return longestMatch(position);
+        const std::span<const std::uint8_t> input(data, static_cast<std::size_t>(length));
+        return MatchFinder::directMatch(input, position).longest;
     }
-    const StoredMatch& stored = matchTable[position];
-    return {stored.distance, stored.length};
+    return matchTable[position];
 }
 
 template <std::int32_t NodeDepth>
@@ -96,7 +61,7 @@ std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next, std::int32
         node->literalChild = literal;
         next = expand<NodeDepth + 1>(literal, next, p + 1, cost + literalCostBits);
 
-        const LongestMatch match = matchAt(p);
+        const Match match = matchAt(p);
         if (match.length >= minMatchLength) {
             SearchNode* child = &nodePool[next++];
             const std::int32_t childCost = cost + matchCostBits(match.distance, match.length);

@@ -8,11 +8,6 @@
 
 namespace crunch {
 
-struct LongestMatch {
-    std::int32_t distance = 0;
-    std::int32_t length = 0;  // 0 when no match of minMatchLength or more exists
-};
-
 class ParseSearch {
 public:
     ParseSearch();
@@ -23,19 +18,11 @@ public:
     // Makes the search look the longest match up in table (one entry per input position, owned
     // by the caller) instead of scanning for it. Without a table, or after setting it to null,
     // every node scans directly; both ways choose the same tokens.
-    void setMatchTable(const StoredMatch* table);
+    void setMatchTable(const Match* table);
 
     // Searches from position (0 <= position < input size) and returns the Result node, whose
     // parent chain leads back to the root through the chosen tokens. Valid until the next call.
     [[nodiscard]] SearchNode* searchFrom(std::int32_t position);
-
-    // Count of equal bytes from position and candidate on, stopping at the end of the input;
-    // 0 when candidate < 0 or position is at or past the end.
-    [[nodiscard]] std::int32_t matchLength(std::int32_t position, std::int32_t candidate) const;
-
-    // The longest match at position by direct comparison at every distance 1..maxDistance; the
-    // nearest among equally long ones; capped at maxMatchLength.
-    [[nodiscard]] LongestMatch longestMatch(std::int32_t position) const;
 
 private:
     // Expands node at level NodeDepth (the root's expansion is level 1), taking pool entries from
@@ -46,7 +33,7 @@ private:
     // a search. The node's position and cost come as values too, for the same reason.
     template <std::int32_t NodeDepth>
     [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t next, std::int32_t p, std::int32_t cost);
-    [[nodiscard]] LongestMatch matchAt(std::int32_t position) const;
+    [[nodiscard]] Match matchAt(std::int32_t position) const;
 
     std::int32_t depth = 0;
     std::int32_t length = 0;
@@ -54,7 +41,7 @@ private:
     SearchNode* root;
     SearchNode* best;
     std::int32_t used = 0;
-    const StoredMatch* matchTable = nullptr;
+    const Match* matchTable = nullptr;
 };
 
 } // namespace crunch

@@ -114,10 +114,10 @@ std::vector<PositionMatch> scanAll(const Bytes& input, const CounterKernel& kern
 
 void expectSame(const PositionMatch& fast, const PositionMatch& direct, const std::string& name, std::int32_t position)
 {
-    EXPECT_EQ(fast.length, direct.length) << name << " at " << position;
-    EXPECT_EQ(fast.distance, direct.distance) << name << " at " << position;
-    EXPECT_EQ(fast.shortLength, direct.shortLength) << name << " at " << position;
-    EXPECT_EQ(fast.shortDistance, direct.shortDistance) << name << " at " << position;
+    EXPECT_EQ(fast.longest.length, direct.longest.length) << name << " at " << position;
+    EXPECT_EQ(fast.longest.distance, direct.longest.distance) << name << " at " << position;
+    EXPECT_EQ(fast.shortForm.length, direct.shortForm.length) << name << " at " << position;
+    EXPECT_EQ(fast.shortForm.distance, direct.shortForm.distance) << name << " at " << position;
 }
 
 struct Method {
@@ -143,8 +143,7 @@ const Method kernelMethods[] = {
 PositionMatch asAsked(PositionMatch full, MatchForms forms)
 {
     if (forms == MatchForms::LongOnly) {
-        full.shortLength = 0;
-        full.shortDistance = 0;
+        full.shortForm = {};
     }
     return full;
 }
