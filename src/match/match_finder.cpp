@@ -103,15 +103,16 @@ PositionMatch MatchScan::next(std::int32_t position)
 }
 
 // Makes the counters exact at position + 1, whose answer is following, ready to advance to
-// position. Counts started at top are exact at position + 1 wherever the match from there ends
-// before top + 1, or reaches the cap: one byte beyond the longest match (at least 1 byte long,
-// as counts below minMatchLength are not reported) is enough.
+// position. Counts started at top count at most top - position equal bytes from position + 1,
+// which is exact for every distance as long as no match there is longer: so top is the last
+// byte of the longest match (taken as 1 byte long when shorter, since the counts of single
+// equal bytes are kept too, though never reported). A match at the cap needs nothing beyond it.
 void MatchScan::startCounters(std::int32_t position)
 {
     countersActive = true;
     quietRun = 0;
     const std::int32_t longest = std::max<std::int32_t>(following.longest.length, 1);
-    const std::int32_t top = std::min(size - 1, position + 1 + longest);
+    const std::int32_t top = std::min(size - 1, position + longest);
     counters.restart();
     for (std::int32_t at = top; at > position; --at) {
         static_cast<void>(counters.advance(at));

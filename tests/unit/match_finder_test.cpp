@@ -126,9 +126,9 @@ struct Method {
     MatchForms forms = MatchForms::LongAndShort;
 };
 
-// The scalar kernel's counters alone are checked against the direct scan; every other way of
-// finding the matches against them, at every position, with every kernel this machine runs (the
-// pairs use no kernel, so they run once).
+// One kernel's counters alone are checked against the direct scan (the scalar kernel's, unless
+// the input is too long for it); every other way of finding the matches against them, at every
+// position, with every kernel this machine runs (the pairs use no kernel, so they run once).
 const Method pairMethods[] = {
     {MatchMethod::Pairs, "pairs"},
     {MatchMethod::Pairs, "pairs, long form only", MatchForms::LongOnly},
@@ -153,9 +153,10 @@ bool agreesEverywhere(const Bytes& input, const std::vector<PositionMatch>& refe
                       const Method& method, const std::string& name)
 {
     const std::vector<PositionMatch> found = scanAll(input, kernel, method.method, method.forms);
+    const std::string label = name + " (" + method.name + ", " + kernel.name + " kernel)";
     for (std::size_t position = 0; position < input.size(); ++position) {
-        expectSame(found[position], asAsked(reference[position], method.forms),
-                   name + " (" + method.name + ", " + kernel.name + " kernel)", static_cast<std::int32_t>(position));
+        expectSame(found[position], asAsked(reference[position], method.forms), label,
+                   static_cast<std::int32_t>(position));
         if (::testing::Test::HasFailure()) {
             return false;
         }
@@ -163,17 +164,21 @@ bool agreesEverywhere(const Bytes& input, const std::vector<PositionMatch>& refe
     return true;
 }
 
-void checkInput(const std::string& name, const Bytes& input, const Checked& checked)
+// The counters of reference are checked against the direct scan at the checked positions, and
+// every other way of finding the matches against them at every position.
+void checkInput(const std::string& name, const Bytes& input, const Checked& checked,
+                const CounterKernel& reference = scalarKernel)
 {
-    const std::vector<PositionMatch> scalar = scanAll(input, scalarKernel, MatchMethod::Counters);
+    const std::vector<PositionMatch> counted = scanAll(input, reference, MatchMethod::Counters);
     for (const std::int32_t position : checkedPositions(static_cast<std::int32_t>(input.size()), checked)) {
-        expectSame(scalar[static_cast<std::size_t>(position)], MatchFinder::directMatch(input, position), name, position);
+        expectSame(counted[static_cast<std::size_t>(position)], MatchFinder::directMatch(input, position), name,
+                   position);
         if (::testing::Test::HasFailure()) {
             return;
         }
     }
     for (const Method& method : pairMethods) {
-        if (!agreesEverywhere(input, scalar, scalarKernel, method, name)) {
+        if (!agreesEverywhere(input, counted, scalarKernel, method, name)) {
             return;
         }
     }
@@ -182,9 +187,12 @@ void checkInput(const std::string& name, const Bytes& input, const Checked& chec
             continue;
         }
         for (const Method& method : kernelMethods) {
-            // The scalar kernel's counters are the reference itself.
-            if ((kernel != &scalarKernel || method.method != MatchMethod::Counters) &&
-                !agreesEverywhere(input, scalar, *kernel, method, name)) {
+            // The reference needs no check against itself; the scalar kernel's counters alone
+            // are too slow for inputs long enough to want another reference, and its adaptive
+            // runs still count with it wherever the finder turns to the counters.
+            const bool denseScalarOrReference =
+                method.method == MatchMethod::Counters && (kernel == &reference || kernel == &scalarKernel);
+            if (!denseScalarOrReference && !agreesEverywhere(input, counted, *kernel, method, name)) {
                 return;
             }
         }
@@ -222,6 +230,68 @@ TEST(MatchFinder, AgreesWithTheDirectScanOnGeneratedInputs)
     };
     for (const Case& c : cases) {
         checkInput(c.name, c.make(), c.checked);
+    }
+}
+
+// A random pattern of the given period repeated to size bytes, with the byte at every multiple
+// of changeEvery (none when 0) changed: matches at the period end at the changes.
+Bytes periodicWithChanges(std::size_t period, std::size_t size, std::size_t changeEvery, std::uint32_t seed)
+{
+    Bytes bytes = testing::periodicBytes(period, size, seed);
+    for (std::size_t at = changeEvery; changeEvery != 0 && at < size; at += changeEvery) {
+        bytes[at] ^= 0x5A;
+    }
+    return bytes;
+}
+
+// Two periodic stretches, each longer than the length cap, one after the other.
+Bytes twoPeriods(std::size_t first, std::size_t second, std::size_t stretch, std::uint32_t seed)
+{
+    Bytes bytes = testing::periodicBytes(first, stretch, seed);
+    const Bytes rest = testing::periodicBytes(second, stretch, seed + 1);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// Periodic stretches longer than the length cap: every position inside has a match that the cap
+// cuts, at the period and at its multiples alike, which the pairs carry forward and the counters
+// must replay exactly wherever the finder turns to them. The direct scan runs where the matches
+// reach the cap or just not, around every changed byte and at a spread of positions between. The
+// fastest kernel's counters are the reference at every position, since the scalar ones take long
+// on inputs of this size.
+TEST(MatchFinder, AgreesWithTheDirectScanOnPeriodsLongerThanTheLengthCap)
+{
+    constexpr std::int32_t size = 140000;  // past 128 KiB, with two caps of one period
+    constexpr std::int32_t capStart = size - maxMatchLength;
+    struct Case {
+        std::string name;
+        Bytes input;
+        std::vector<std::int32_t> edges;  // where the direct scan looks closely
+    };
+    const std::vector<Case> cases = {
+        {"period 63", periodicWithChanges(63, size, 0, 31), {capStart}},
+        {"period 100, short form capped too", periodicWithChanges(100, size, 0, 32), {capStart}},
+        {"period 200", periodicWithChanges(200, size, 0, 33), {capStart}},
+        {"period 2046", periodicWithChanges(2046, size, 0, 34), {capStart}},
+        {"period 200, a byte changed every 70000", periodicWithChanges(200, size, 70000, 35),
+         {70000, 70000 - maxMatchLength, capStart}},
+        {"period 60, a byte changed every 66000", periodicWithChanges(60, size, 66000, 36),
+         {66000, 132000, 66000 - maxMatchLength, 132000 - maxMatchLength}},
+        {"one byte value, a byte changed every 70000", periodicWithChanges(1, size, 70000, 37),
+         {70000, 70000 - maxMatchLength, capStart}},
+        {"period 200, then period 150", twoPeriods(200, 150, size / 2, 38),
+         {size / 2, size / 2 - maxMatchLength, capStart}},
+    };
+    for (const Case& c : cases) {
+        // A direct scan at a capped position compares maxMatchLength bytes at every multiple of
+        // the period, which is slow under the sanitizers.
+        Checked checked{testing::sanitizedBuild ? 9973 : 2003, 64, {}};
+        for (const std::int32_t edge : c.edges) {
+            for (std::int32_t offset = -3; offset <= 3; ++offset) {
+                checked.extra.push_back(edge + offset);
+            }
+        }
+        checkInput(c.name, c.input, checked, fastestKernel());
     }
 }
 
