@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace crunch {
 namespace {
@@ -80,6 +81,9 @@ public:
 
     [[nodiscard]] bool overrun() const { return overrunSeen; }
 
+    // Stream bytes fetched so far, flag bytes included.
+    [[nodiscard]] std::size_t bytesRead() const { return position; }
+
 private:
     void refill()
     {
@@ -108,8 +112,17 @@ private:
     bool overrunSeen = false;
 };
 
+enum class TokenKind { Literal, Match, Repeat };
+
+// Every sink is asked once per token, after all of the token's bytes are read and before it
+// writes, whether it may write: admit(kind, stream bytes read so far, first output position,
+// length). Only the in-place sink ever refuses; the analysing sink takes its figures there.
+struct AdmitsEveryToken {
+    static constexpr bool admit(TokenKind, std::size_t, std::int64_t, std::int64_t) { return true; }
+};
+
 // Counts only; the first pass.
-struct CountingSink {
+struct CountingSink : AdmitsEveryToken {
     void literal(std::uint8_t) {}
     void repeat(std::int64_t, std::int64_t) {}
     void copy(std::int64_t, std::int64_t, std::int64_t) {}
@@ -118,7 +131,9 @@ struct CountingSink {
 constexpr std::int64_t shortCopyBytes = 16;
 
 // Writes into a buffer that the counting pass sized; every range was validated there.
-struct WritingSink {
+struct WritingSink : AdmitsEveryToken {
+    explicit WritingSink(std::uint8_t* start) : out(start) {}
+
     std::uint8_t* out;
     std::int64_t end = 0;
 
@@ -150,7 +165,7 @@ struct WritingSink {
 // match; the bytes past the end are overwritten later or cut off at the end. The start and size
 // of the buffer are kept here rather than read from the vector, which every byte stored could
 // alias as far as the compiler knows.
-class GrowingSink {
+class GrowingSink : public AdmitsEveryToken {
 public:
     static constexpr std::size_t copySlack = 16;
 
@@ -205,6 +220,42 @@ private:
     std::size_t end = 0;
 };
 
+// Counts the tokens and the furthest the output runs ahead of the stream bytes read: a token's
+// last write, at + length - 1, happens with read bytes taken, so it leads by at + length - read.
+// The lead starts at 0, the moment before anything is read or written.
+struct AnalysingSink : CountingSink {
+    std::int64_t literals = 0;
+    std::int64_t matches = 0;
+    std::int64_t repeats = 0;
+    std::int64_t lead = 0;
+
+    bool admit(TokenKind kind, std::size_t read, std::int64_t at, std::int64_t length)
+    {
+        literals += kind == TokenKind::Literal ? 1 : 0;
+        matches += kind == TokenKind::Match ? 1 : 0;
+        repeats += kind == TokenKind::Repeat ? 1 : 0;
+        lead = std::max(lead, at + length - static_cast<std::int64_t>(read));
+        return true;
+    }
+};
+
+// Writes exactly (no piece overshoots: the bytes past the output may be stream bytes still to be
+// read) into the start of the buffer whose end holds the stream, which begins at streamStart.
+// Stream byte r lies at streamStart + r, so a token may write up to position streamStart + read
+// - 1: everything there has been read.
+struct InPlaceSink : WritingSink {
+    InPlaceSink(std::uint8_t* start, std::int64_t streamOffset) : WritingSink(start), streamStart(streamOffset)
+    {
+    }
+
+    std::int64_t streamStart;
+
+    [[nodiscard]] bool admit(TokenKind, std::size_t read, std::int64_t at, std::int64_t length) const
+    {
+        return at + length <= streamStart + static_cast<std::int64_t>(read);
+    }
+};
+
 // Widest gamma prefix of an ordinary match: 2^31 would overflow every length we accept.
 constexpr std::int32_t maxMatchPrefixBits = 30;
 
@@ -219,6 +270,9 @@ DecodeResult run(std::span<const std::uint8_t> input, std::int32_t outputLimit, 
             const std::uint8_t byte = reader.readByte();
             if (reader.overrun()) {
                 return fail(DecodeStatus::Truncated);
+            }
+            if (!sink.admit(TokenKind::Literal, reader.bytesRead(), produced, 1)) {
+                return fail(DecodeStatus::OverwritesStream);
             }
             if (produced >= outputLimit) {
                 return fail(DecodeStatus::OutputTooLarge);
@@ -241,6 +295,9 @@ DecodeResult run(std::span<const std::uint8_t> input, std::int32_t outputLimit, 
             }
             if (produced == 0) {
                 return fail(DecodeStatus::RepeatBeforeOutput);
+            }
+            if (!sink.admit(TokenKind::Repeat, reader.bytesRead(), produced, length)) {
+                return fail(DecodeStatus::OverwritesStream);
             }
             if (length > outputLimit - produced) {
                 return fail(DecodeStatus::OutputTooLarge);
@@ -265,6 +322,9 @@ DecodeResult run(std::span<const std::uint8_t> input, std::int32_t outputLimit, 
         }
         if (distance > produced) {
             return fail(DecodeStatus::DistanceBeforeStart);
+        }
+        if (!sink.admit(TokenKind::Match, reader.bytesRead(), produced, length)) {
+            return fail(DecodeStatus::OverwritesStream);
         }
         if (length > outputLimit - produced) {
             return fail(DecodeStatus::OutputTooLarge);
@@ -296,8 +356,34 @@ DecodeResult StreamDecoder::measure(std::span<const std::uint8_t> input, std::in
 
 void StreamDecoder::decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
 {
-    WritingSink sink{output.data()};
+    WritingSink sink(output.data());
     static_cast<void>(run(input, static_cast<std::int32_t>(output.size()), sink));
+}
+
+DecodeResult StreamDecoder::analyse(std::span<const std::uint8_t> input, std::int32_t outputLimit, StreamStats& stats)
+{
+    AnalysingSink sink;
+    const DecodeResult result = run(input, outputLimit, sink);
+    stats.streamBytes = static_cast<std::int64_t>(input.size());
+    stats.outputBytes = result.sizeBytes;
+    stats.literals = sink.literals;
+    stats.matches = sink.matches;
+    stats.repeats = sink.repeats;
+    stats.inPlaceGap = std::max<std::int64_t>(0, sink.lead - (stats.outputBytes - stats.streamBytes));
+    return result;
+}
+
+DecodeResult StreamDecoder::decodeInPlace(std::span<std::uint8_t> buffer, std::size_t streamBytes)
+{
+    if (streamBytes > buffer.size()) {
+        return {DecodeStatus::StreamOutsideBuffer, 0};
+    }
+    InPlaceSink sink(buffer.data(), static_cast<std::int64_t>(buffer.size() - streamBytes));
+    // Every write ends before the unread stream, inside the buffer, so the admission check bounds
+    // the output; the limit only keeps the size within the result's range.
+    const auto limit = static_cast<std::int32_t>(
+        std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())));
+    return run(buffer.last(streamBytes), limit, sink);
 }
 
 } // namespace crunch

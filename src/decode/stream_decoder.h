@@ -11,7 +11,12 @@
 // grows as the output does, up to a limit the caller keeps modest. measure() validates the stream
 // and counts its output without writing anything, so that a tiny stream asking for gigabytes is
 // refused before any allocation; decodeInto() then fills a buffer of exactly that size.
+// analyse() is measure() that also counts the tokens and finds the in-place gap, and
+// decodeInPlace() decodes a stream that sits at the end of its own output buffer, checking before
+// every token that it writes no stream byte still unread.
 #pragma once
+
+#include "stream_stats.h"
 
 #include <cstdint>
 #include <memory>
@@ -58,6 +63,8 @@ enum class DecodeStatus {
     DistanceBeforeStart,  // a match reaches before the first output byte
     RepeatBeforeOutput,   // a repeat token with no byte to repeat
     OutputTooLarge,       // the output would pass the limit
+    OverwritesStream,     // in place: a token would write over a stream byte not yet read
+    StreamOutsideBuffer,  // in place: the stream is longer than the buffer meant to hold it
 };
 
 struct DecodeResult {
@@ -77,6 +84,19 @@ public:
 
     // Expands a stream that measure() accepted; output.size() must be the size it returned.
     static void decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+
+    // measure() that also fills stats (see stream_stats.h), in the same single pass. stats is
+    // complete only when the status is Ok.
+    [[nodiscard]] static DecodeResult analyse(std::span<const std::uint8_t> input, std::int32_t outputLimit,
+                                              StreamStats& stats);
+
+    // Decodes the stream held in the last streamBytes bytes of buffer into the start of buffer.
+    // The output fits when buffer.size() is at least its size plus the stream's in-place gap;
+    // a smaller buffer ends in OverwritesStream at the first token that would write over a stream
+    // byte not yet read (or StreamOutsideBuffer when streamBytes > buffer.size()), before that
+    // token writes. Every status of measure() is reported as there. On any status but Ok the
+    // buffer's contents are unspecified: the bytes before the failing token were written.
+    [[nodiscard]] static DecodeResult decodeInPlace(std::span<std::uint8_t> buffer, std::size_t streamBytes);
 };
 
 } // namespace crunch
