@@ -2,15 +2,11 @@
 #include "cruncher.h"
 
 #include "console_messages.h"
-#include "crunch_writer.h"
-#include "match_finder.h"
-#include "optimal_parse.h"
-#include "parse_search.h"
+#include "output_file.h"
 #include "utf8_path.h"
 
 #include <filesystem>
 #include <iostream>
-#include <memory>
 
 namespace crunch {
 
@@ -27,69 +23,48 @@ bool isTheInput(const std::string& outputPath, const std::string& inputPath)
 }
 } // namespace
 
-std::int32_t Cruncher::load(const std::string& path)
+bool Cruncher::load(const std::string& path)
 {
     const LoadStatus status = input.load(path);
     if (status != LoadStatus::Ok) {
         std::cout << LoadedFile::messageFor(status) << std::endl;
-        return -1;
+        return false;
     }
-    return 0;
+    return true;
 }
 
-std::int64_t Cruncher::crunchTokens(std::span<const std::uint8_t> bytes, CrunchWriter& writer)
+int Cruncher::crunchFile(const std::string& path)
 {
-    if (mode == CrunchMode::Optimal) {
-        OptimalParse parse;
-        return parse.crunch(bytes, writer);
-    }
-    return crunchWithSearch(bytes, writer);
-}
-
-std::int64_t Cruncher::crunchWithSearch(std::span<const std::uint8_t> bytes, CrunchWriter& writer)
-{
-    ParseSearch search;
-    const auto size = static_cast<std::int32_t>(bytes.size());
-    search.setInput(bytes.data(), size);
-    // The longest match at every position, found once instead of at every node that reaches it.
-    const auto table = std::make_unique_for_overwrite<Match[]>(bytes.size());
-    MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, MatchForms::LongOnly);
-    finder.scanBackward(bytes, [&table](std::int32_t at, const PositionMatch& match) {
-        table[static_cast<std::size_t>(at)] = match.longest;
-    });
-    search.setMatchTable(table.get());
-    std::int32_t position = 0;
-    std::int64_t bits = 0;
-    while (position < size) {
-        const SearchNode* result = search.searchFrom(position);
-        writer.emitPath(result);
-        position = result->position;
-        bits += result->cost;
-    }
-    return bits;
-}
-
-std::int32_t Cruncher::crunchFile(const std::string& path)
-{
-    CrunchWriter writer;
-    if (load(path) != 0) {
-        return -1;
+    if (!load(path)) {
+        return 1;
     }
     const std::string outputName = path + ".pck";
-    if (isTheInput(outputName, path) || writer.open(outputName) != 0) {
+    OutputFile output;
+    if (isTheInput(outputName, path) || !output.open(outputName)) {
         input.release();
-        return -1;
+        return 1;
     }
     std::cout << "Crunching " << path << "..." << std::endl;
-    const std::int64_t bits = reportBaseBits + crunchTokens(input.bytes(), writer);
+    // The stream goes to the file as it is made, so that it is never held whole.
+    const CrunchResult crunched = crunch(
+        input.bytes(), [&output](std::span<const std::uint8_t> piece) { output.write(piece.data(), piece.size()); },
+        mode);
+    if (crunched.status != Status::Ok) {
+        // Loading refuses inputs too large to crunch, so memory is all that can have failed.
+        output.discard();
+        input.release();
+        std::cout << outOfMemoryMessage << std::endl;
+        return 1;
+    }
+    const std::int64_t bits = reportBaseBits + crunched.tokenBits;
     std::cout << std::endl
               << "Original size:" << input.size << std::endl
               << "Crunched size:" << bits / 8 + 1 << std::endl;
     input.release();
-    if (!writer.finish()) {
-        writer.discard();
+    if (!output.close()) {
+        output.discard();
         std::cout << writeFailedMessage << std::endl;
-        return -1;
+        return 1;
     }
     return 0;
 }

@@ -1,14 +1,11 @@
-// cruncher - command line: cruncher [--optimal] FILE...
-//
-// Only a first argument spelled exactly --optimal is an option; every other argument is a path
-// (./--optimal names a file). With the option and no file the run is the same as with no
-// arguments at all.
+// cruncher - command line: cruncher [OPTION]... FILE...
 #include "console_messages.h"
 #include "console_session.h"
-#include "interrupt_cleanup.h"
+#include "crunch/crunch.h"
 #include "cruncher.h"
+#include "cruncher_arguments.h"
+#include "interrupt_cleanup.h"
 
-#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -19,16 +16,23 @@ int main(int argc, char** argv)
     argc = console.argumentCount();
     argv = console.arguments();
     crunch::installInterruptCleanup();
-    const bool optimal = argc >= 2 && std::strcmp(argv[1], "--optimal") == 0;
-    const int firstPath = optimal ? 2 : 1;
-    if (argc <= firstPath) {
-        std::cout << "Nothing to compress!!" << std::flush;
-        return 0;
-    }
     try {
-        crunch::Cruncher cruncher(optimal ? crunch::CrunchMode::Optimal : crunch::CrunchMode::Lookahead);
-        for (int i = firstPath; i < argc; ++i) {
-            if (cruncher.crunchFile(argv[i]) != 0) {
+        const crunch::CruncherArguments arguments = crunch::parseCruncherArguments({argv + 1, argv + argc});
+        if (arguments.action == crunch::CruncherAction::Help) {
+            std::cout << crunch::cruncherUsage << std::flush;
+            return 0;
+        }
+        if (arguments.action == crunch::CruncherAction::Version) {
+            std::cout << "cruncher " << crunch::version() << std::endl;
+            return 0;
+        }
+        if (arguments.files.empty()) {
+            std::cout << "Nothing to compress!!" << std::flush;
+            return 0;
+        }
+        crunch::Cruncher cruncher(arguments.mode);
+        for (const std::string& file : arguments.files) {
+            if (cruncher.crunchFile(file) != 0) {
                 return 1;
             }
         }

@@ -1,8 +1,10 @@
-// uncruncher - command line: uncruncher inputfile outputfile
+// uncruncher - command line: uncruncher [OPTION]... INPUT OUTPUT
 #include "console_messages.h"
 #include "console_session.h"
-#include "interrupt_cleanup.h"
+#include "crunch/crunch.h"
 #include "decruncher.h"
+#include "interrupt_cleanup.h"
+#include "uncruncher_arguments.h"
 
 #include <iostream>
 #include <new>
@@ -14,15 +16,23 @@ int main(int argc, char** argv)
     argc = console.argumentCount();
     argv = console.arguments();
     crunch::installInterruptCleanup();
-    if (argc < 3) {
-        std::cout << "Nothing to decompress!!" << std::endl
-                  << "Usage:" << std::endl
-                  << "uncruncher inputfile outputfile" << std::endl;
-        return 1;
-    }
     try {
+        const crunch::UncruncherArguments arguments = crunch::parseUncruncherArguments({argv + 1, argv + argc});
+        switch (arguments.action) {
+        case crunch::UncruncherAction::Help:
+            std::cout << crunch::uncruncherHelp << std::flush;
+            return 0;
+        case crunch::UncruncherAction::Version:
+            std::cout << "uncruncher " << crunch::version() << std::endl;
+            return 0;
+        case crunch::UncruncherAction::Usage:
+            std::cout << crunch::uncruncherUsage << std::flush;
+            return 1;
+        case crunch::UncruncherAction::Expand:
+            break;
+        }
         crunch::Decruncher decruncher;
-        return decruncher.decrunch(argv[1], argv[2]);
+        return decruncher.decrunch(arguments.input, arguments.output);
     } catch (const std::bad_alloc&) {
         std::cout << crunch::outOfMemoryMessage << std::endl;
         return 1;

@@ -16,46 +16,16 @@
 // every token that it writes no stream byte still unread.
 #pragma once
 
+#include "crunch/crunch.h"
 #include "stream_stats.h"
 
 #include <cstdint>
-#include <memory>
-#include <new>
 #include <span>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace crunch {
 
-// An allocator whose value-initialisation of bytes leaves them as they are: a decoder buffer
-// sized ahead of its output is then not zeroed, and the pages it never reaches are never
-// touched. The decoder writes every byte it keeps before reading it.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template <typename U>
-    explicit UninitializedAllocator(const UninitializedAllocator<U>&) noexcept
-    {
-    }
-    template <typename U>
-    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
-
-// The one-pass decoder's output.
-using DecodedBytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
+// The one-pass decoder's output: bytes that are not zeroed as the buffer grows.
+using DecodedBytes = Bytes;
 
 enum class DecodeStatus {
     Ok,

@@ -1,16 +1,17 @@
-// crunch_writer - writes chosen tokens as a crunched stream, flag bytes interleaved.
+// crunch_writer - writes tokens as a crunched stream, flag bytes interleaved with data bytes.
 //
 // A flag byte's place in the stream is fixed when its first bit is written: a byte is reserved
 // there, data bytes follow it, and the completed flag byte is stored into the reserved place.
 // Reservation is lazy (at the first bit of the next flag byte, not when the previous one fills)
-// so data bytes written in between precede it, as the reader expects. The stream is kept in
-// memory only from the flag byte being filled onwards, so memory stays constant.
+// so data bytes written in between precede it, as the reader expects. Only that flag byte can
+// still change, so everything before it is final and goes to the sink in large pieces: the
+// stream is held only from the flag byte being filled onwards, and memory stays constant.
 #include "crunch_writer.h"
 
 #include "stream_format.h"
 
 #include <algorithm>
-#include <array>
+#include <utility>
 
 namespace crunch {
 
@@ -18,36 +19,15 @@ namespace {
 constexpr std::size_t flushThresholdBytes = 1 << 16;
 }
 
-std::int32_t CrunchWriter::open(const std::string& path)
-{
-    if (!stream.open(path)) {
-        return 1;
-    }
-    toMemory = false;
-    startStream();
-    return 0;
-}
-
-void CrunchWriter::openMemory()
-{
-    toMemory = true;
-    memory.clear();
-    startStream();
-}
-
-void CrunchWriter::startStream()
-{
-    pending.assign(1, 0);
-    placeholderIndex = 0;
-    flagByte = 0;
-    bitCount = 0;
-}
+CrunchWriter::CrunchWriter(ByteSink deliverTo) : sink(std::move(deliverTo)) { pending.assign(1, 0); }
 
 // Out of line, once per eight bits, so that writeBit itself is small enough to be inlined.
 void CrunchWriter::startFlagByte()
 {
     pending[placeholderIndex] = flagByte;
-    flushFinishedBytes();
+    if (pending.size() >= flushThresholdBytes) {
+        deliver();
+    }
     placeholderIndex = pending.size();
     pending.push_back(0);
     bitCount = 0;
@@ -123,25 +103,7 @@ void CrunchWriter::emitMatch(std::int32_t distance, std::int32_t length)
     writeGamma(length - minMatchLength);
 }
 
-void CrunchWriter::emitPath(const SearchNode* result)
-{
-    // The parent chain runs result-to-root; the tokens are written root-to-result.
-    std::array<const SearchNode*, searchDepth> path{};
-    std::int32_t count = 0;
-    for (const SearchNode* node = result->parent; node->kind != NodeKind::Root; node = node->parent) {
-        path[static_cast<std::size_t>(count++)] = node;
-    }
-    while (count > 0) {
-        const SearchNode* node = path[static_cast<std::size_t>(--count)];
-        if (node->kind == NodeKind::Literal) {
-            emitLiteral(node->literal);
-        } else {
-            emitMatch(node->distance, node->length);
-        }
-    }
-}
-
-bool CrunchWriter::finish()
+void CrunchWriter::finish()
 {
     // The end marker stops after the zero that ends its sixteen-one prefix.
     writeBit(1);
@@ -150,26 +112,11 @@ bool CrunchWriter::finish()
     writeBit(0);
     pending[placeholderIndex] = static_cast<std::uint8_t>(flagByte << (8 - bitCount));
     deliver();
-    return toMemory || stream.close();
-}
-
-void CrunchWriter::discard() { stream.discard(); }
-
-void CrunchWriter::flushFinishedBytes()
-{
-    if (pending.size() < flushThresholdBytes) {
-        return;
-    }
-    deliver();
 }
 
 void CrunchWriter::deliver()
 {
-    if (toMemory) {
-        memory.insert(memory.end(), pending.begin(), pending.end());
-    } else {
-        stream.write(pending.data(), pending.size());
-    }
+    sink(pending);
     pending.clear();
 }
 

@@ -1,12 +1,11 @@
 // round_trip_fuzzer - arbitrary bytes crunched, expanded and compared with the original.
 //
-// The input (up to 64 KiB) goes through the same crunching code as the cruncher program, with
-// the writer collecting the stream in memory. The stream must expand to exactly the input, its
+// The input (up to 64 KiB) goes through the library's crunch(), which the cruncher program calls
+// too. The stream must expand to exactly the input, its
 // size must be the search's cost plus the end marker rounded up to whole bytes (so the cost the
 // search assigns is the cost the writer pays), and crunching the same bytes again must give the
 // same stream. Any failure aborts, which libFuzzer reports as a crash.
-#include "cruncher.h"
-#include "crunch_writer.h"
+#include "crunch/crunch.h"
 #include "stream_decoder.h"
 #include "stream_format.h"
 
@@ -21,7 +20,7 @@ namespace {
 constexpr std::size_t maxInputBytes = 64 * 1024;
 
 // Every crunching mode whose streams must round-trip.
-constexpr crunch::CrunchMode fuzzedModes[] = {crunch::CrunchMode::Lookahead, crunch::CrunchMode::Optimal};
+constexpr crunch::Mode fuzzedModes[] = {crunch::Mode::Lookahead, crunch::Mode::Optimal};
 
 void require(bool holds)
 {
@@ -35,20 +34,15 @@ struct Crunched {
     std::int64_t tokenBits = 0;
 };
 
-Crunched crunchInMemory(crunch::CrunchMode mode, std::span<const std::uint8_t> input)
+Crunched crunchInMemory(crunch::Mode mode, std::span<const std::uint8_t> input)
 {
-    crunch::Cruncher cruncher(mode);
-    crunch::CrunchWriter writer;
-    writer.openMemory();
-    Crunched result;
-    result.tokenBits = cruncher.crunchTokens(input, writer);
-    require(writer.finish());
-    const auto bytes = writer.bytes();
-    result.stream.assign(bytes.begin(), bytes.end());
-    return result;
+    crunch::Bytes stream;
+    const crunch::CrunchResult result = crunch::crunch(input, stream, mode);
+    require(result.status == crunch::Status::Ok);
+    return {{stream.begin(), stream.end()}, result.tokenBits};
 }
 
-void checkRoundTrip(crunch::CrunchMode mode, std::span<const std::uint8_t> input)
+void checkRoundTrip(crunch::Mode mode, std::span<const std::uint8_t> input)
 {
     const Crunched first = crunchInMemory(mode, input);
     const std::int64_t streamBits = first.tokenBits + crunch::endMarkerCostBits;
@@ -71,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > maxInputBytes) {
         return 0;
     }
-    for (const crunch::CrunchMode mode : fuzzedModes) {
+    for (const crunch::Mode mode : fuzzedModes) {
         checkRoundTrip(mode, {data, size});
     }
     return 0;

@@ -1,7 +1,8 @@
 // crunch_writer_test - the bytes the writer lays out, and that every search cost is what it writes.
 #include "crunch_writer.h"
-#include "cruncher.h"
+#include "lookahead_parse.h"
 #include "parse_search.h"
+#include "search_tokens.h"
 #include "stream_builder.h"
 #include "written_stream.h"
 
@@ -100,21 +101,16 @@ TEST(CrunchWriter, WritesExactlyTheBitsTheSearchCounted)
         const auto size = static_cast<std::int32_t>(input.size());
         ParseSearch search;
         search.setInput(bytes, size);
-        std::vector<Token> expected;
-        std::int64_t totalCost = 0;
+        const testing::SearchedTokens searched = testing::searchTokens(search, size);
+        const std::vector<Token>& expected = searched.tokens;
+        const std::int64_t totalCost = searched.costBits;
         const auto stream = writtenStream([&](CrunchWriter& writer) {
-            for (std::int32_t position = 0; position < size;) {
-                const SearchNode* result = search.searchFrom(position);
-                writer.emitPath(result);
-                std::vector<Token> path;
-                for (const SearchNode* node = result->parent; node->kind != NodeKind::Root; node = node->parent) {
-                    const bool isMatch = node->kind == NodeKind::Match;
-                    path.push_back({isMatch, isMatch ? std::uint8_t{0} : node->literal, isMatch ? node->distance : 0,
-                                    isMatch ? node->length : 0, node->cost - node->parent->cost});
+            for (const Token& token : expected) {
+                if (token.isMatch) {
+                    writer.emitMatch(token.distance, token.length);
+                } else {
+                    writer.emitLiteral(token.literal);
                 }
-                expected.insert(expected.end(), path.rbegin(), path.rend());
-                position = result->position;
-                totalCost += result->cost;
             }
         });
         const auto tokens = testing::readTokens(stream);
@@ -127,10 +123,10 @@ TEST(CrunchWriter, WritesExactlyTheBitsTheSearchCounted)
         EXPECT_GE(spareBits, 0);
         EXPECT_LT(spareBits, 8);
 
-        Cruncher cruncher;
+        LookaheadParse parse;
         std::int64_t reportedCost = 0;
         const auto driven = writtenStream([&](CrunchWriter& writer) {
-            reportedCost = cruncher.crunchTokens({bytes, input.size()}, writer);
+            reportedCost = parse.crunch({bytes, input.size()}, writer);
         });
         EXPECT_EQ(driven, stream);
         EXPECT_EQ(reportedCost, totalCost);

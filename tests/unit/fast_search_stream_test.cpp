@@ -1,19 +1,18 @@
-// The cruncher's streams with the per-position match table equal those of the direct-scan search.
-#include "crunch_writer.h"
-#include "current_process.h"
-#include "cruncher.h"
+// fast_search_stream_test - the lookahead parse with its match table chooses the tokens of the direct-scan search.
 #include "corpus.h"
+#include "crunch_writer.h"
 #include "generated_inputs.h"
+#include "lookahead_parse.h"
 #include "parse_search.h"
 #include "sanitized_build.h"
+#include "search_tokens.h"
+#include "written_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,6 @@ namespace {
 using testing::Bytes;
 
 constexpr std::size_t pieceScale = testing::sanitizedBuild ? 8 : 1;
-
-Bytes readBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
@@ -46,60 +39,35 @@ struct Case {
     Bytes input;
 };
 
-class FastSearchStream : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder = std::filesystem::temp_directory_path() /
-                 ("fast_search_stream_" + std::to_string(testing::currentProcessId()));
-        std::filesystem::create_directories(folder);
+// The tokens of the cruncher's own lookahead mode, read back from its stream; nullopt when the
+// stream cannot be read back.
+std::optional<std::vector<testing::Token>> crunchedByCruncher(const Bytes& input)
+{
+    LookaheadParse parse;
+    const auto stream = testing::writtenStream([&](CrunchWriter& writer) { (void)parse.crunch(input, writer); });
+    return testing::readTokens(stream);
+}
+
+// The reference: the search scanning every distance at every node, driven position by position
+// as the cruncher does.
+std::vector<testing::Token> crunchedByDirectSearch(const Bytes& input)
+{
+    ParseSearch search;
+    const auto size = static_cast<std::int32_t>(input.size());
+    search.setInput(input.data(), size);
+    return testing::searchTokens(search, size).tokens;
+}
+
+void expectEqualStreams(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        const std::vector<testing::Token> direct = crunchedByDirectSearch(c.input);
+        EXPECT_EQ(direct.empty(), c.input.empty()) << c.name;
+        EXPECT_EQ(crunchedByCruncher(c.input), std::optional(direct)) << c.name;
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+}
 
-    // The whole stream written by the cruncher's own lookahead mode.
-    Bytes crunchedByCruncher(const Bytes& input)
-    {
-        CrunchWriter writer;
-        const auto path = folder / "fast.pck";
-        EXPECT_EQ(writer.open(path.string()), 0);
-        Cruncher cruncher;
-        static_cast<void>(cruncher.crunchTokens(input, writer));
-        EXPECT_TRUE(writer.finish());
-        return readBytes(path);
-    }
-
-    // The reference: the search scanning every distance at every node, driven position by
-    // position as the cruncher does.
-    Bytes crunchedByDirectSearch(const Bytes& input)
-    {
-        CrunchWriter writer;
-        const auto path = folder / "direct.pck";
-        EXPECT_EQ(writer.open(path.string()), 0);
-        ParseSearch search;
-        const auto size = static_cast<std::int32_t>(input.size());
-        search.setInput(input.data(), size);
-        for (std::int32_t position = 0; position < size;) {
-            const SearchNode* result = search.searchFrom(position);
-            writer.emitPath(result);
-            position = result->position;
-        }
-        EXPECT_TRUE(writer.finish());
-        return readBytes(path);
-    }
-
-    std::filesystem::path folder;
-
-    void expectEqualStreams(const std::vector<Case>& cases)
-    {
-        for (const Case& c : cases) {
-            const Bytes direct = crunchedByDirectSearch(c.input);
-            ASSERT_FALSE(direct.empty()) << c.name;
-            EXPECT_EQ(crunchedByCruncher(c.input), direct) << c.name;
-        }
-    }
-};
-
-TEST_F(FastSearchStream, EqualsTheDirectSearchStream)
+TEST(FastSearchStream, EqualsTheDirectSearchStream)
 {
     expectEqualStreams({
         {"empty", {}},
@@ -115,7 +83,7 @@ TEST_F(FastSearchStream, EqualsTheDirectSearchStream)
     });
 }
 
-TEST_F(FastSearchStream, EqualsTheDirectSearchStreamOnCorpusPieces)
+TEST(FastSearchStream, EqualsTheDirectSearchStreamOnCorpusPieces)
 {
     CRUNCH_SKIP_WITHOUT_CORPUS();
     std::vector<Case> pieces;

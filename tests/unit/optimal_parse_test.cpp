@@ -1,11 +1,12 @@
 // optimal_parse_test - the optimal mode reaches the exhaustive optimum and its streams round-trip.
 #include "corpus.h"
-#include "cruncher.h"
+#include "crunch/crunch.h"
 #include "exhaustive_parse.h"
 #include "generated_inputs.h"
+#include "optimal_parse.h"
 #include "sanitized_build.h"
-#include "process_runner.h"
 #include "stream_decoder.h"
+#include "written_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,18 @@ struct Crunched {
     Bytes stream;
 };
 
-Crunched crunchWith(Cruncher& cruncher, const Bytes& input, const testing::ScratchDir& dir)
+Crunched crunchWith(Mode mode, const Bytes& input)
 {
-    const auto path = (dir / "out.pck").string();
-    CrunchWriter writer;
-    EXPECT_EQ(writer.open(path), 0);
-    Crunched result;
-    result.costBits = cruncher.crunchTokens(input, writer);
-    EXPECT_TRUE(writer.finish());
-    const std::string bytes = testing::readFileBytes(path);
-    result.stream.assign(bytes.begin(), bytes.end());
-    return result;
+    crunch::Bytes stream;
+    const CrunchResult result = crunch::crunch(input, stream, mode);
+    EXPECT_EQ(result.status, Status::Ok);
+    return {result.tokenBits, Bytes(stream.begin(), stream.end())};
+}
+
+// The stream of one OptimalParse object, which may have crunched other inputs before.
+Bytes crunchedBy(OptimalParse& parse, const Bytes& input)
+{
+    return testing::writtenStream([&](CrunchWriter& writer) { (void)parse.crunch(input, writer); });
 }
 
 Bytes expand(const Bytes& stream)
@@ -57,13 +59,10 @@ Bytes expand(const Bytes& stream)
 // bigger than the depth-limited search's. Returns the cost.
 std::int64_t expectSoundStream(const Bytes& input)
 {
-    testing::ScratchDir dir("optimal-parse");
-    Cruncher optimal(CrunchMode::Optimal);
-    Cruncher lookahead(CrunchMode::Lookahead);
-    const Crunched best = crunchWith(optimal, input, dir);
+    const Crunched best = crunchWith(Mode::Optimal, input);
     EXPECT_EQ(static_cast<std::int64_t>(best.stream.size()), (best.costBits + endMarkerBits + 7) / 8);
     EXPECT_TRUE(expand(best.stream) == input);
-    EXPECT_LE(best.costBits, crunchWith(lookahead, input, dir).costBits);
+    EXPECT_LE(best.costBits, crunchWith(Mode::Lookahead, input).costBits);
     return best.costBits;
 }
 
@@ -135,16 +134,15 @@ TEST(OptimalParse, InputsPastTheCostRingAndTheLengthCap)
     (void)expectSoundStream(testing::periodicBytes(2046, 2046 + 65535 + 3000, 21));
 }
 
-// One cruncher reused across inputs must not carry anything from one input into the next.
-TEST(OptimalParse, ReusedCruncherGivesTheSameStreamAsAFreshOne)
+// One parse reused across inputs must not carry anything from one input into the next.
+TEST(OptimalParse, ReusedParseGivesTheSameStreamAsAFreshOne)
 {
-    testing::ScratchDir dir("optimal-reuse");
     const Bytes first = testing::periodicBytes(130, 1000, 7);
     const Bytes second = testing::randomBytes(1000, 2, 8);
-    Cruncher reused(CrunchMode::Optimal);
-    (void)crunchWith(reused, first, dir);
-    Cruncher fresh(CrunchMode::Optimal);
-    EXPECT_TRUE(crunchWith(reused, second, dir).stream == crunchWith(fresh, second, dir).stream);
+    OptimalParse reused;
+    (void)crunchedBy(reused, first);
+    OptimalParse fresh;
+    EXPECT_TRUE(crunchedBy(reused, second) == crunchedBy(fresh, second));
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// crunch - the library's public functions, over the parsers, the writer and the decoder.
+#include "crunch/crunch.h"
+
+#include "crunch_writer.h"
+#include "lookahead_parse.h"
+#include "optimal_parse.h"
+#include "stream_decoder.h"
+
+#include <algorithm>
+#include <new>
+
+namespace crunch {
+namespace {
+
+Status statusOf(DecodeStatus status)
+{
+    switch (status) {
+    case DecodeStatus::Ok:
+        return Status::Ok;
+    case DecodeStatus::Truncated:
+        return Status::Truncated;
+    case DecodeStatus::DistanceBeforeStart:
+        return Status::DistanceBeforeStart;
+    case DecodeStatus::RepeatBeforeOutput:
+        return Status::RepeatBeforeOutput;
+    case DecodeStatus::OutputTooLarge:
+        return Status::OutputTooLarge;
+    }
+    return Status::Truncated;
+}
+
+// Every ordinary stream is decoded in one pass into a growing buffer. Only a stream that expands
+// further than this is measured first, so that a flood of repeats asking for gigabytes is
+// refused before anything that large is allocated.
+std::int32_t onePassLimit(std::size_t streamBytes, std::int32_t outputLimit)
+{
+    const std::int64_t expansion = static_cast<std::int64_t>(std::min<std::size_t>(streamBytes, maxInputBytes)) * 64;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(expansion + (1 << 20), outputLimit));
+}
+
+Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::int32_t outputLimit)
+{
+    const std::int32_t firstLimit = onePassLimit(stream.size(), outputLimit);
+    const DecodeResult result = StreamDecoder::decode(stream, firstLimit, output);
+    if (result.status != DecodeStatus::OutputTooLarge || firstLimit == outputLimit) {
+        return statusOf(result.status);
+    }
+    const DecodeResult measured = StreamDecoder::measure(stream, outputLimit);
+    if (measured.status != DecodeStatus::Ok) {
+        return statusOf(measured.status);
+    }
+    output.resize(static_cast<std::size_t>(measured.sizeBytes));
+    StreamDecoder::decodeInto(stream, output);
+    return Status::Ok;
+}
+
+} // namespace
+
+const char* describe(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+        return "done";
+    case Status::Truncated:
+        return "the stream ends before its end marker";
+    case Status::DistanceBeforeStart:
+        return "a match reaches before the start of the output";
+    case Status::RepeatBeforeOutput:
+        return "a repeat comes before any output";
+    case Status::OutputTooLarge:
+        return "the output would pass the size limit";
+    case Status::InputTooLarge:
+        return "the input is larger than 2147483647 bytes";
+    case Status::OutOfMemory:
+        return "not enough memory";
+    }
+    return "unknown status";
+}
+
+CrunchResult crunch(std::span<const std::uint8_t> input, const ByteSink& sink, Mode mode)
+{
+    if (input.size() > maxInputBytes) {
+        return {Status::InputTooLarge, 0};
+    }
+    try {
+        CrunchWriter writer(sink);
+        std::int64_t bits = 0;
+        if (mode == Mode::Optimal) {
+            OptimalParse parse;
+            bits = parse.crunch(input, writer);
+        } else {
+            LookaheadParse parse;
+            bits = parse.crunch(input, writer);
+        }
+        writer.finish();
+        return {Status::Ok, bits};
+    } catch (const std::bad_alloc&) {
+        return {Status::OutOfMemory, 0};
+    }
+}
+
+CrunchResult crunch(std::span<const std::uint8_t> input, Bytes& stream, Mode mode)
+{
+    stream.clear();
+    const CrunchResult result = crunch(
+        input, [&stream](std::span<const std::uint8_t> piece) { stream.insert(stream.end(), piece.begin(), piece.end()); },
+        mode);
+    if (result.status != Status::Ok) {
+        stream = Bytes();
+    }
+    return result;
+}
+
+Status decode(std::span<const std::uint8_t> stream, Bytes& output, std::size_t outputLimit)
+{
+    const auto limit = static_cast<std::int32_t>(std::min(outputLimit, maxOutputBytes));
+    try {
+        const Status status = decodeWithin(stream, output, limit);
+        if (status != Status::Ok) {
+            output = Bytes();
+        }
+        return status;
+    } catch (const std::bad_alloc&) {
+        output = Bytes();
+        return Status::OutOfMemory;
+    }
+}
+
+const char* version() { return CRUNCH_VERSION; }
+
+} // namespace crunch
