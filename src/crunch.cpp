@@ -24,6 +24,10 @@ Status statusOf(DecodeStatus status)
     case DecodeStatus::RepeatBeforeOutput:
         return Status::RepeatBeforeOutput;
     case DecodeStatus::OutputTooLarge:
+    // Only decoding in place, which the public functions do not, gives these two: the output
+    // does not fit the buffer.
+    case DecodeStatus::OverwritesStream:
+    case DecodeStatus::StreamOutsideBuffer:
         return Status::OutputTooLarge;
     }
     return Status::Truncated;

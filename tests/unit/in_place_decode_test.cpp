@@ -5,8 +5,7 @@
 // and fail one byte below), and by the library's own in-place decode, which must succeed at the
 // gap and refuse, detected, one byte below.
 #include "corpus.h"
-#include "crunch_writer.h"
-#include "cruncher.h"
+#include "crunch/crunch.h"
 #include "generated_inputs.h"
 #include "plain_in_place.h"
 #include "stream_builder.h"
@@ -35,15 +34,11 @@ Bytes bytesOf(const std::string& text)
     return {text.begin(), text.end()};
 }
 
-Bytes crunched(const Bytes& input, CrunchMode mode = CrunchMode::Lookahead)
+Bytes crunched(const Bytes& input, Mode mode = Mode::Lookahead)
 {
-    Cruncher cruncher(mode);
-    CrunchWriter writer;
-    writer.openMemory();
-    static_cast<void>(cruncher.crunchTokens(input, writer));
-    EXPECT_TRUE(writer.finish());
-    const auto bytes = writer.bytes();
-    return {bytes.begin(), bytes.end()};
+    crunch::Bytes stream;
+    EXPECT_EQ(crunch::crunch(input, stream, mode).status, Status::Ok);
+    return {stream.begin(), stream.end()};
 }
 
 // The stream copied to the end of a buffer of output size + gap, as a caller would lay it out.
@@ -198,7 +193,7 @@ void expectTokenCounts(const Bytes& stream, const StreamStats& stats, const std:
         << name;
 }
 
-void expectExactGapOfCrunched(const Bytes& input, CrunchMode mode, const std::string& name)
+void expectExactGapOfCrunched(const Bytes& input, Mode mode, const std::string& name)
 {
     const Bytes stream = crunched(input, mode);
     StreamStats stats;
@@ -253,8 +248,8 @@ TEST_P(InPlaceGenerated, ExactGapInBothModes)
 {
     const Bytes input = GetParam().make();
     const std::string name = GetParam().name;
-    expectExactGapOfCrunched(input, CrunchMode::Lookahead, name);
-    expectExactGapOfCrunched(input, CrunchMode::Optimal, name + " (optimal)");
+    expectExactGapOfCrunched(input, Mode::Lookahead, name);
+    expectExactGapOfCrunched(input, Mode::Optimal, name + " (optimal)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InPlaceGenerated, ::testing::ValuesIn(generatedCases), [](const auto& info) {
@@ -270,7 +265,7 @@ class InPlaceCorpus : public ::testing::TestWithParam<std::string> {};
 TEST_P(InPlaceCorpus, ExactGapOfTheCorpusFile)
 {
     CRUNCH_SKIP_WITHOUT_CORPUS();
-    expectExactGapOfCrunched(testing::readCorpusFile(GetParam()), CrunchMode::Lookahead, GetParam());
+    expectExactGapOfCrunched(testing::readCorpusFile(GetParam()), Mode::Lookahead, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, InPlaceCorpus, ::testing::ValuesIn(testing::corpusParameters()),
