@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "m6502_table.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -308,6 +310,8 @@ int main(int argc, char** argv)
     if (!optimalWorks) {
         std::printf("(not counted in the verdict)\n");
     }
+
+    allHold = printM6502Table(cruncher, corpus.string(), work.string()) && allHold;
 
     std::error_code ignored;
     fs::remove_all(work, ignored);

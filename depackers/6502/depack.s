@@ -1,6 +1,31 @@
-; depack.s - crunched stream depacker for the 6502 (ca65), speed first
+; depack.s - crunched stream depacker for the 6502 (ca65 syntax), speed first
 ;
-; prototype v1
+; Expands one stream (docs/FORMAT.md) from depack_src to depack_dst and returns at its end marker.
+;   Call:     store the stream's address in depack_src and the output's in depack_dst, JSR depack.
+;             Decimal mode must be off (as cc65 programs keep it).
+;   Returns:  depack_src = one past the stream's last byte (also when the end marker's closing zero
+;             bit sits alone in a last flag byte, so streams stored back to back can be chained);
+;             depack_dst = one past the last byte written. A, X, Y and the flags are changed.
+;   Zero page: 8 bytes, segment ZEROPAGE: depack_src, depack_dst (exported), bits, tmp, pg, endlo.
+;   Stack:    6 bytes, the return address included (two nested calls while a flag byte is fetched).
+;   Other RAM: none, but the code modifies itself: the output page in two stores, the copy's source
+;             address and its end index are operands inside the code, so it must run from RAM.
+;   Size:     315 bytes.
+;   Speed:    44.33 cycles per output byte over the first 16 KiB of each corpus file, crunched in
+;             both modes (61.5 on the slowest, plain text); measured by ./build/bench/m6502_bench.
+; It trusts its input: a damaged stream can write anywhere. uncruncher is where streams get checked.
+;
+; How it works. X is the low byte of the output address and the output page is kept in the
+; operands of the stores (sta page*256,x), so a literal costs a load, a store and an INX. Y indexes
+; the stream from a pointer whose low byte is held at 0, so a stream byte costs INY and a load, and
+; a page is crossed only when Y wraps. The flag byte is kept complemented in `bits` with a marker
+; bit below the unread bits: ASL moves the next flag into the carry, and a zero result says that
+; the marker went out and the next flag byte must be fetched. A match sets the copy's source
+; operand to page*256 - distance, so that the same X indexes both sides, and its end index to
+; X + length; a copy that crosses the output page ends at X = 0, moves every page operand on and
+; goes on. Copies run front to back, so a distance shorter than the length repeats a pattern.
+; A gamma prefix of sixteen ones is the end marker (only offset byte 0 can carry it in a valid
+; stream, so the prefix width alone decides).
 
         .export depack
         .exportzp depack_src, depack_dst
