@@ -7,12 +7,12 @@
 ;             bit sits alone in a last flag byte, so streams stored back to back can be chained);
 ;             depack_dst = one past the last byte written. A, X, Y and the flags are changed.
 ;   Zero page: 8 bytes, segment ZEROPAGE: depack_src, depack_dst (exported), bits, tmp, pg, endlo.
-;   Stack:    6 bytes, the return address included (two nested calls while a flag byte is fetched).
+;   Stack:    4 bytes, the return address included (a call that fetches a flag byte).
 ;   Other RAM: none, but the code modifies itself: the output page in two stores, the copy's source
 ;             address and its end index are operands inside the code, so it must run from RAM.
-;   Size:     315 bytes.
-;   Speed:    44.33 cycles per output byte over the first 16 KiB of each corpus file, crunched in
-;             both modes (61.5 on the slowest, plain text); measured by ./build/bench/m6502_bench.
+;   Size:     333 bytes.
+;   Speed:    43.20 cycles per output byte over the first 16 KiB of each corpus file, crunched in
+;             both modes (59.82 on the slowest, plain text); measured by ./build/bench/m6502_bench.
 ; It trusts its input: a damaged stream can write anywhere. uncruncher is where streams get checked.
 ;
 ; How it works. X is the low byte of the output address and the output page is kept in the
@@ -58,7 +58,13 @@ depack:
         bne top
 
 refill0:
-        jsr refill
+        iny
+        bne :+
+        inc src+1
+:       lda (src),y
+        eor #$ff
+        rol a
+        sta bits
         bcs lit
         bcc match
 
@@ -200,7 +206,13 @@ incpage:
 
 refilla:
         sta tmp
-        jsr refill
+        iny
+        bne :+
+        inc src+1
+:       lda (src),y
+        eor #$ff
+        rol a
+        sta bits
         lda tmp
         rts
 refill: iny
