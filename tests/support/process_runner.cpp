@@ -32,6 +32,12 @@ const std::vector<std::string>& targetEmulator()
     return words;
 }
 
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& workingDirectory, int timeoutSeconds)
+{
+    return runProgram(program, args, workingDirectory, StandardStreams{}, timeoutSeconds);
+}
+
 std::vector<std::string> targetCommand(const std::string& program)
 {
     std::vector<std::string> words = targetEmulator();

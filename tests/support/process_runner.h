@@ -13,6 +13,19 @@ struct ProcessResult {
     bool started = false;     // the program was found and executed
     bool timedOut = false;    // killed after the time bound
     std::string output;       // everything written to standard output, byte for byte
+    std::string errors;       // everything written to standard error, when it was captured
+};
+
+// Where a run's standard input comes from and where its standard error goes.
+struct StandardStreams {
+    enum class Errors {
+        PassedThrough,  // the test's own standard error
+        Captured,       // a pipe, read into ProcessResult::errors
+        OnTerminal,     // a pseudo-terminal that passes bytes through unchanged, read into errors
+                        // (POSIX only; see terminalsAvailable())
+    };
+    std::filesystem::path input;  // a file that is standard input; empty: the null device
+    Errors errors = Errors::PassedThrough;
 };
 
 // Runs program (a path, or a name looked up in PATH) with args (argv[1..], UTF-8 on Windows) in
@@ -21,6 +34,14 @@ struct ProcessResult {
 // started through the build's emulator.
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& workingDirectory, int timeoutSeconds = 120);
+
+// runProgram with the standard streams connected as given.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::filesystem::path& workingDirectory, const StandardStreams& streams,
+                         int timeoutSeconds = 120);
+
+// Whether StandardStreams::Errors::OnTerminal works on this system.
+[[nodiscard]] bool terminalsAvailable();
 
 // The emulator's command words that start a program of a cross build (qemu-user and its
 // options); empty when the tests run on the machine they were built for.

@@ -94,9 +94,16 @@ bool drainAvailable(HANDLE pipe, std::string& output)
 
 } // namespace
 
+bool terminalsAvailable() { return false; }
+
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& workingDirectory, int timeoutSeconds)
+                         const std::filesystem::path& workingDirectory, const StandardStreams& streams,
+                         int timeoutSeconds)
 {
+    using Errors = StandardStreams::Errors;
+    if (streams.errors == Errors::OnTerminal) {
+        throw std::runtime_error("no pseudo-terminals on Windows");
+    }
     // The program's own name is read without backslash rules: plain quotes suffice.
     std::wstring commandLine = L"\"" + widened(program) + L"\"";
     for (const std::string& arg : args) {
@@ -110,16 +117,25 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
         throw std::runtime_error("CreatePipe failed");
     }
     SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
-    OwnedHandle nullInput(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                      OPEN_EXISTING, 0, nullptr));
+    const std::wstring inputName = streams.input.empty() ? std::wstring(L"NUL") : streams.input.wstring();
+    OwnedHandle input(CreateFileW(inputName.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                  OPEN_EXISTING, 0, nullptr));
+    OwnedHandle errorRead;
     OwnedHandle errorOutput;
-    DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), errorOutput.out(), 0,
-                    TRUE, DUPLICATE_SAME_ACCESS);
+    if (streams.errors == Errors::Captured) {
+        if (!CreatePipe(errorRead.out(), errorOutput.out(), &inheritable, 0)) {
+            throw std::runtime_error("CreatePipe failed");
+        }
+        SetHandleInformation(errorRead.get(), HANDLE_FLAG_INHERIT, 0);
+    } else {
+        DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), errorOutput.out(),
+                        0, TRUE, DUPLICATE_SAME_ACCESS);
+    }
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullInput.get();
+    startup.hStdInput = input.get();
     startup.hStdOutput = writeEnd.get();
     startup.hStdError = errorOutput.get() != nullptr ? errorOutput.get() : writeEnd.get();
     PROCESS_INFORMATION started{};
@@ -133,15 +149,25 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     result.started = true;
     OwnedHandle process(started.hProcess);
     OwnedHandle thread(started.hThread);
-    // Only the child holds the write end now, so the pipe breaks when it exits.
+    // Only the child holds the write ends now, so the pipes break when it exits.
     writeEnd.reset();
+    if (streams.errors == Errors::Captured) {
+        errorOutput.reset();
+    }
+    const auto drainBoth = [&] {
+        const bool open = drainAvailable(readEnd.get(), result.output);
+        if (streams.errors == Errors::Captured) {
+            drainAvailable(errorRead.get(), result.errors);
+        }
+        return open;
+    };
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     for (;;) {
-        const bool open = drainAvailable(readEnd.get(), result.output);
+        const bool open = drainBoth();
         if (WaitForSingleObject(process.get(), 5) == WAIT_OBJECT_0) {
             if (open) {
-                drainAvailable(readEnd.get(), result.output);
+                drainBoth();
             }
             break;
         }
