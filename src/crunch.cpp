@@ -24,11 +24,11 @@ Status statusOf(DecodeStatus status)
     case DecodeStatus::RepeatBeforeOutput:
         return Status::RepeatBeforeOutput;
     case DecodeStatus::OutputTooLarge:
-    // Only decoding in place, which the public functions do not, gives these two: the output
-    // does not fit the buffer.
-    case DecodeStatus::OverwritesStream:
-    case DecodeStatus::StreamOutsideBuffer:
         return Status::OutputTooLarge;
+    case DecodeStatus::OverwritesStream:
+        return Status::OverwritesStream;
+    case DecodeStatus::StreamOutsideBuffer:
+        return Status::StreamOutsideBuffer;
     }
     return Status::Truncated;
 }
@@ -77,6 +77,10 @@ const char* describe(Status status)
         return "the input is larger than 2147483647 bytes";
     case Status::OutOfMemory:
         return "not enough memory";
+    case Status::OverwritesStream:
+        return "decoding in place would write over stream bytes not yet read: the buffer is too small";
+    case Status::StreamOutsideBuffer:
+        return "the stream is longer than the buffer meant to hold it";
     }
     return "unknown status";
 }
@@ -128,6 +132,18 @@ Status decode(std::span<const std::uint8_t> stream, Bytes& output, std::size_t o
         output = Bytes();
         return Status::OutOfMemory;
     }
+}
+
+Status analyse(std::span<const std::uint8_t> stream, StreamStats& stats, std::size_t outputLimit)
+{
+    const auto limit = static_cast<std::int32_t>(std::min(outputLimit, maxOutputBytes));
+    return statusOf(StreamDecoder::analyse(stream, limit, stats).status);
+}
+
+InPlaceResult decodeInPlace(std::span<std::uint8_t> buffer, std::size_t streamBytes)
+{
+    const DecodeResult result = StreamDecoder::decodeInPlace(buffer, streamBytes);
+    return {statusOf(result.status), static_cast<std::size_t>(result.sizeBytes)};
 }
 
 const char* version() { return CRUNCH_VERSION; }

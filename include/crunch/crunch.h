@@ -63,6 +63,9 @@ enum class Status {
     OutputTooLarge,       // decode: the output would pass the limit
     InputTooLarge,        // crunch: the input is longer than maxInputBytes
     OutOfMemory,          // a buffer could not be allocated; the output is left empty
+    OverwritesStream,     // decodeInPlace: a token would write over a stream byte not yet read,
+                          // so the buffer is smaller than the output plus the in-place gap
+    StreamOutsideBuffer,  // decodeInPlace: the stream is longer than the buffer said to hold it
 };
 
 // Whether a decode status means the stream itself is damaged (as opposed to Ok or OutOfMemory).
@@ -107,6 +110,43 @@ struct CrunchResult {
 // end marker. On any status but Ok, output is empty.
 [[nodiscard]] Status decode(std::span<const std::uint8_t> stream, Bytes& output,
                             std::size_t outputLimit = maxOutputBytes);
+
+// What one pass over a stream tells about it (analyse()).
+//
+// The in-place gap serves decoding where the output buffer is the only memory: the stream is
+// loaded at the end of a buffer of outputBytes + inPlaceGap bytes and decoded forward into the
+// buffer's start, so that the stream's end lies inPlaceGap bytes past the output's end. It is the
+// least such figure, exactly: the decoder takes a flag byte when the first of its bits is needed
+// and a data byte when its token needs it, all of a token's bytes before the token writes, and
+// with lead = the most that w + 1 exceeds the stream bytes read by the time output byte w is
+// written (0 at least: before anything happens),
+//     inPlaceGap = max(0, lead - (outputBytes - streamBytes)).
+// The buffer then also holds the whole stream (outputBytes + inPlaceGap >= streamBytes).
+struct StreamStats {
+    std::int64_t streamBytes = 0;  // the whole stream, bytes after the end marker included
+    std::int64_t outputBytes = 0;  // what it decodes to
+    std::int64_t literals = 0;
+    std::int64_t matches = 0;      // tokens with a non-zero offset byte (either form)
+    std::int64_t repeats = 0;      // tokens with offset byte 0; the end marker is not one
+    std::int64_t inPlaceGap = 0;
+};
+
+// Checks stream as decode() does, writing nothing, and fills stats in the same single pass.
+// Returns decode()'s status for the stream; stats is complete only when it is Ok.
+[[nodiscard]] Status analyse(std::span<const std::uint8_t> stream, StreamStats& stats,
+                             std::size_t outputLimit = maxOutputBytes);
+
+struct InPlaceResult {
+    Status status = Status::Ok;
+    std::size_t outputBytes = 0;  // when Ok: the output, in the first outputBytes of the buffer
+};
+
+// Decodes the stream that fills the last streamBytes bytes of buffer into the start of buffer,
+// as a small machine would: give it a buffer of the output's size plus the stream's in-place gap
+// (StreamStats) or more. Checked as decode() is, and before each token writes, that it writes
+// over no stream byte still unread: with a smaller buffer it stops there with OverwritesStream
+// rather than return wrong data. On any status but Ok, the buffer's contents are unspecified.
+[[nodiscard]] InPlaceResult decodeInPlace(std::span<std::uint8_t> buffer, std::size_t streamBytes);
 
 // The library's version, as "MAJOR.MINOR.PATCH".
 [[nodiscard]] const char* version();

@@ -222,7 +222,9 @@ private:
 
 // Counts the tokens and the furthest the output runs ahead of the stream bytes read: a token's
 // last write, at + length - 1, happens with read bytes taken, so it leads by at + length - read.
-// The lead starts at 0, the moment before anything is read or written.
+// The lead starts at 0, the moment before anything is read or written: that keeps the whole
+// stream inside the buffer, which the writes alone would let a stream that never catches up with
+// its own reading (incompressible data) overhang by a byte.
 struct AnalysingSink : CountingSink {
     std::int64_t literals = 0;
     std::int64_t matches = 0;

@@ -17,7 +17,6 @@
 #pragma once
 
 #include "crunch/crunch.h"
-#include "stream_stats.h"
 
 #include <cstdint>
 #include <span>
@@ -55,7 +54,7 @@ public:
     // Expands a stream that measure() accepted; output.size() must be the size it returned.
     static void decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
-    // measure() that also fills stats (see stream_stats.h), in the same single pass. stats is
+    // measure() that also fills stats (see crunch.h), in the same single pass. stats is
     // complete only when the status is Ok.
     [[nodiscard]] static DecodeResult analyse(std::span<const std::uint8_t> input, std::int32_t outputLimit,
                                               StreamStats& stats);

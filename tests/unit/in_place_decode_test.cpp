@@ -9,14 +9,12 @@
 #include "generated_inputs.h"
 #include "plain_in_place.h"
 #include "stream_builder.h"
-#include "stream_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,8 +24,6 @@ namespace {
 
 using testing::Bytes;
 using testing::StreamBuilder;
-
-constexpr std::int32_t noLimit = std::numeric_limits<std::int32_t>::max();
 
 Bytes bytesOf(const std::string& text)
 {
@@ -43,7 +39,7 @@ Bytes crunched(const Bytes& input, Mode mode = Mode::Lookahead)
 
 // The stream copied to the end of a buffer of output size + gap, as a caller would lay it out.
 struct InPlaceRun {
-    DecodeResult result;
+    InPlaceResult result;
     Bytes buffer;
 };
 
@@ -55,7 +51,7 @@ InPlaceRun decodeInPlaceWith(const Bytes& stream, std::size_t bufferBytes)
         std::copy(stream.begin(), stream.end(),
                   run.buffer.end() - static_cast<std::ptrdiff_t>(stream.size()));
     }
-    run.result = StreamDecoder::decodeInPlace(run.buffer, stream.size());
+    run.result = decodeInPlace(run.buffer, stream.size());
     return run;
 }
 
@@ -66,8 +62,8 @@ void expectExactGap(const Bytes& stream, const Bytes& output, std::int64_t gap, 
 {
     const std::size_t fits = output.size() + static_cast<std::size_t>(gap);
     const InPlaceRun atGap = decodeInPlaceWith(stream, fits);
-    ASSERT_EQ(atGap.result.status, DecodeStatus::Ok) << name;
-    ASSERT_EQ(static_cast<std::size_t>(atGap.result.sizeBytes), output.size()) << name;
+    ASSERT_EQ(atGap.result.status, Status::Ok) << name;
+    ASSERT_EQ(atGap.result.outputBytes, output.size()) << name;
     EXPECT_TRUE(std::equal(output.begin(), output.end(), atGap.buffer.begin())) << name;
     const auto plain = testing::plainInPlaceDecode(stream, fits);
     ASSERT_TRUE(plain.has_value()) << name;
@@ -78,7 +74,7 @@ void expectExactGap(const Bytes& stream, const Bytes& output, std::int64_t gap, 
     const std::size_t short1 = fits - 1;
     const InPlaceRun below = decodeInPlaceWith(stream, short1);
     EXPECT_EQ(below.result.status,
-              stream.size() > short1 ? DecodeStatus::StreamOutsideBuffer : DecodeStatus::OverwritesStream)
+              stream.size() > short1 ? Status::StreamOutsideBuffer : Status::OverwritesStream)
         << name;
     EXPECT_FALSE(testing::plainInPlaceDecode(stream, short1).has_value()) << name;
 }
@@ -135,9 +131,7 @@ TEST(InPlaceDecode, FiguresOfHandWorkedStreams)
 {
     for (const StatsCase& c : statsCases()) {
         StreamStats stats;
-        const DecodeResult result = StreamDecoder::analyse(c.stream, noLimit, stats);
-        ASSERT_EQ(result.status, DecodeStatus::Ok) << c.name;
-        EXPECT_EQ(result.sizeBytes, static_cast<std::int32_t>(c.output.size())) << c.name;
+        ASSERT_EQ(analyse(c.stream, stats), Status::Ok) << c.name;
         EXPECT_EQ(stats.streamBytes, static_cast<std::int64_t>(c.stream.size())) << c.name;
         EXPECT_EQ(stats.outputBytes, static_cast<std::int64_t>(c.output.size())) << c.name;
         EXPECT_EQ(stats.literals, c.literals) << c.name;
@@ -154,30 +148,30 @@ TEST(InPlaceDecode, DamagedStreamsAreReportedAsDamageNotAsOverwrites)
     const struct {
         const char* name;
         Bytes stream;
-        DecodeStatus status;
+        Status status;
     } cases[] = {
-        {"ends inside a gamma code", {worked12.begin(), worked12.begin() + 5}, DecodeStatus::Truncated},
-        {"ends inside the end marker", {worked12.begin(), worked12.begin() + 8}, DecodeStatus::Truncated},
+        {"ends inside a gamma code", {worked12.begin(), worked12.begin() + 5}, Status::Truncated},
+        {"ends inside the end marker", {worked12.begin(), worked12.begin() + 8}, Status::Truncated},
         {"match before the start", StreamBuilder().literal('a').match(2, 2).endMarker().stream(),
-         DecodeStatus::DistanceBeforeStart},
+         Status::DistanceBeforeStart},
         {"repeat before any output", StreamBuilder().match(1, 2).endMarker().stream(),
-         DecodeStatus::RepeatBeforeOutput},
+         Status::RepeatBeforeOutput},
     };
     for (const auto& c : cases) {
         StreamStats stats;
-        EXPECT_EQ(StreamDecoder::analyse(c.stream, noLimit, stats).status, c.status) << c.name;
+        EXPECT_EQ(analyse(c.stream, stats), c.status) << c.name;
         // A buffer far larger than any gap: the damage is what stops the decode.
         EXPECT_EQ(decodeInPlaceWith(c.stream, c.stream.size() + 64).result.status, c.status) << c.name;
     }
     StreamStats stats;
-    EXPECT_EQ(StreamDecoder::analyse(worked12, 11, stats).status, DecodeStatus::OutputTooLarge);
+    EXPECT_EQ(analyse(worked12, stats, 11), Status::OutputTooLarge);
 }
 
 TEST(InPlaceDecode, AStreamLongerThanTheBufferIsRefused)
 {
     Bytes buffer{0xFF, 0x00, 0xFF, 0x80};
-    EXPECT_EQ(StreamDecoder::decodeInPlace(buffer, 5).status, DecodeStatus::StreamOutsideBuffer);
-    EXPECT_EQ(StreamDecoder::decodeInPlace(buffer, 4).status, DecodeStatus::Ok);
+    EXPECT_EQ(decodeInPlace(buffer, 5).status, Status::StreamOutsideBuffer);
+    EXPECT_EQ(decodeInPlace(buffer, 4).status, Status::Ok);
 }
 
 // The token counts, independently of the decoder: the cruncher writes distance 1 as a repeat.
@@ -197,8 +191,7 @@ void expectExactGapOfCrunched(const Bytes& input, Mode mode, const std::string& 
 {
     const Bytes stream = crunched(input, mode);
     StreamStats stats;
-    const DecodeResult result = StreamDecoder::analyse(stream, noLimit, stats);
-    ASSERT_EQ(result.status, DecodeStatus::Ok) << name;
+    ASSERT_EQ(analyse(stream, stats), Status::Ok) << name;
     ASSERT_EQ(stats.outputBytes, static_cast<std::int64_t>(input.size())) << name;
     EXPECT_EQ(stats.streamBytes, static_cast<std::int64_t>(stream.size())) << name;
     // The buffer always holds the whole stream.
