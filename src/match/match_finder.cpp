@@ -5,7 +5,9 @@
 // cost grows with how many positions share pairs. The diagonal counters update one count per
 // distance at every position, the same cost whatever the data. The scan uses the pairs while the
 // work they take stays small, and the counters through stretches where it does not (small
-// alphabets, or long stretches where every pair recurs), going back once the pairs are few again.
+// alphabets, or long stretches where every pair recurs), going back once the pairs are few again
+// or the matches have carried forward for a long stretch (inside runs and periodic stretches,
+// where the pairs cost one comparison a position however many positions share pairs).
 // Switching to the pairs is free, since they need only the answer at the position before.
 // Switching to the counters restarts them just above where they are needed and replays the
 // positions from there: the pairs' last answer says how far the longest match there reaches, so
@@ -38,6 +40,9 @@ constexpr std::int32_t workAveraging = 64;
 constexpr std::int32_t pairsBelow = 32;
 constexpr std::int32_t heavyPairs = 48;
 constexpr std::int32_t quietNeeded = 32;
+// Or after carriedNeeded counted positions in a row where the match carries forward, as inside
+// runs and periodic stretches, where the pairs need one comparison a position.
+constexpr std::int32_t carriedNeeded = 1024;
 } // namespace
 
 PositionMatch MatchFinder::directMatch(std::span<const std::uint8_t> input, std::int32_t position)
@@ -80,13 +85,14 @@ PositionMatch MatchScan::next(std::int32_t position)
             } else if (pairs.morePairsThan(position, heavyPairs)) {
                 quietRun = 0;
             }
+            carriedRun = pairs.carriesForward(position, following) ? carriedRun + 1 : 0;
             --stayLeft;
         }
         following = counters.advance(position);
         if (longOnly) {
             following.shortForm = {};
         }
-        if (quietRun >= quietNeeded && stayLeft <= 0) {
+        if ((quietRun >= quietNeeded || carriedRun >= carriedNeeded) && stayLeft <= 0) {
             countersActive = false;
             averageWork = 0;
         }
@@ -111,6 +117,7 @@ void MatchScan::startCounters(std::int32_t position)
 {
     countersActive = true;
     quietRun = 0;
+    carriedRun = 0;
     const std::int32_t longest = std::max<std::int32_t>(following.longest.length, 1);
     const std::int32_t top = std::min(size - 1, position + longest);
     counters.restart();

@@ -61,6 +61,7 @@ private:
     bool countersActive;
     std::int32_t quietRun = 0;     // counted positions since the last with many pairs
     std::int32_t stayLeft = 0;     // counted positions still owed for the last replay
+    std::int32_t carriedRun = 0;   // counted positions since the last the pairs could not carry
     std::int32_t averageWork = 0;  // the pair matcher's recent work, times workAveraging
     PositionMatch following;       // the answer at the position after the current one
 };

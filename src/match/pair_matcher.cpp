@@ -134,6 +134,11 @@ bool PairMatcher::walk(const std::int32_t*& entry, std::int32_t position, std::i
     return reachedLimit;
 }
 
+bool PairMatcher::carriesForward(std::int32_t position, const PositionMatch& following) const
+{
+    return matchExtendsBack(following.longest, bytes.data() + position, position);
+}
+
 bool PairMatcher::morePairsThan(std::int32_t position, std::int32_t count)
 {
     return position < pairs.pairPositions() && pairs.moreThan(pairs.nearestBefore(position), position, count);

@@ -20,6 +20,10 @@ public:
     // position may be skipped only if it is asked for no more.
     [[nodiscard]] PositionMatch matchAt(std::int32_t position, const PositionMatch& following);
 
+    // Whether the longest match at position + 1, following.longest, also holds from position, so
+    // that matchAt finds the longest match at position with one comparison.
+    [[nodiscard]] bool carriesForward(std::int32_t position, const PositionMatch& following) const;
+
     // What the last matchAt cost: candidates visited plus 8-byte words compared.
     [[nodiscard]] std::int32_t lastWork() const { return work; }
 
