@@ -2,120 +2,32 @@
 //
 // Usage: crunch_bench [--repeat N] [CRUNCHER UNCRUNCHER CORPUS_DIR]
 // Every figure is the best of N runs (default 3) of a fresh process, measured with a monotonic
-// clock around fork and wait4; wait4 also gives the peak resident memory of the child. A forked
-// child counts the pages it shares with this process until it execs, so every input is written
-// to disk and dropped from memory before the timed runs. All files
+// clock around fork and wait4; wait4 also gives the peak resident memory of the child. All files
 // are copied or generated into a fresh folder under the system's temporary directory, removed at
-// the end. Exit status 0 when every limit holds, 1 when one does not, 2 when the setup fails.
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
-
+// the end. Tables: the corpus against gzip, the worst cases and scaling to 16 MiB, periodic inputs
+// and scaling to 512 MiB (worst_case_tables), the counter kernels side by side (kernel_table),
+// and --optimal against the default mode. Exit status 0 when every limit holds, 1 when one does
+// not, 2 when the setup fails.
+#include "bench_support.h"
+#include "kernel_table.h"
 #include "m6502_table.h"
+#include "worst_case_tables.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using namespace crunch::bench;
 
 namespace {
 
-struct Timing {
-    double seconds = 0;
-    double peakMiB = 0;
-    int status = -1;  // exit status, -1 when the process did not exit normally
-};
-
 int repeats = 3;
-bool allHold = true;
-
-// Runs argv in folder with standard output sent to outputPath (or discarded).
-Timing runOnce(const std::vector<std::string>& argv, const fs::path& folder, const std::string& outputPath)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(outputPath.empty() ? "/dev/null" : outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, STDOUT_FILENO) < 0) {
-            _exit(127);
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv) {
-            args.push_back(const_cast<char*>(arg.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    Timing timing;
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child) {
-        return timing;
-    }
-    timing.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    timing.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    timing.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return timing;
-}
-
-// Best time of the repeats; the peak memory and status of the last run.
-Timing run(const std::vector<std::string>& argv, const fs::path& folder, const std::string& outputPath = "")
-{
-    Timing best;
-    for (int i = 0; i < repeats; ++i) {
-        const Timing t = runOnce(argv, folder, outputPath);
-        if (i == 0 || t.seconds < best.seconds) {
-            best.seconds = t.seconds;
-        }
-        best.peakMiB = t.peakMiB;
-        best.status = t.status;
-    }
-    return best;
-}
-
-std::vector<std::uint8_t> readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::uintmax_t sizeOf(const fs::path& path)
-{
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    return error ? 0 : size;
-}
-
-void verdict(bool holds, const char* what)
-{
-    std::printf("  %-58s %s\n", what, holds ? "holds" : "DOES NOT HOLD");
-    allHold = allHold && holds;
-}
-
-double mebibytesPerSecond(std::uintmax_t bytes, double seconds)
-{
-    return static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds;
-}
 
 struct Generated {
     std::string name;
@@ -229,10 +141,10 @@ int main(int argc, char** argv)
     std::uintmax_t corpusBytes = 0;
     for (const std::string& name : names) {
         corpusBytes += sizeOf(corpus / name);
-        const Timing crunch = run({cruncher, name}, plain);
-        const Timing gzip = run({"gzip", "-9", "-c", name}, gzipped, (gzipped / (name + ".gz")).string());
-        const Timing uncrunch = run({uncruncher, name + ".pck", name + ".out"}, plain);
-        const Timing gunzip = run({"gzip", "-d", "-c", name + ".gz"}, gzipped, (gzipped / (name + ".out")).string());
+        const Timing crunch = run({cruncher, name}, plain, repeats);
+        const Timing gzip = run({"gzip", "-9", "-c", name}, gzipped, repeats, (gzipped / (name + ".gz")).string());
+        const Timing uncrunch = run({uncruncher, name + ".pck", name + ".out"}, plain, repeats);
+        const Timing gunzip = run({"gzip", "-d", "-c", name + ".gz"}, gzipped, repeats, (gzipped / (name + ".out")).string());
         roundTrips = roundTrips && crunch.status == 0 && uncrunch.status == 0 &&
                      readFile(plain / (name + ".out")) == readFile(corpus / name) &&
                      readFile(gzipped / (name + ".out")) == readFile(corpus / name);
@@ -262,7 +174,7 @@ int main(int argc, char** argv)
     std::vector<double> scalingRates;
     std::vector<std::pair<std::string, double>> defaultTimes;
     for (const auto& [name, size] : inputs) {
-        const Timing crunch = run({cruncher, name}, plain);
+        const Timing crunch = run({cruncher, name}, plain, repeats);
         const double rate = mebibytesPerSecond(size, crunch.seconds);
         const double limitMiB = 6.0 * static_cast<double>(size) / (1024.0 * 1024.0) + 16.0;
         memoryWithin = memoryWithin && crunch.peakMiB <= limitMiB && crunch.status == 0;
@@ -282,6 +194,13 @@ int main(int argc, char** argv)
     verdict(*slowest >= 0.8 * *fastest, "scaling throughput within 20% (linear time)");
     verdict(memoryWithin, "peak memory <= 6 bytes per input byte + 16 MiB");
 
+    const fs::path worstCases = work / "worst-cases";
+    fs::create_directories(worstCases);
+    const WorstCaseSetup setup{cruncher, worstCases, repeats, aliceGzipRate};
+    periodicFamilyTable(setup);
+    scalingTable(setup);
+    kernelTable(repeats);
+
     // The optimal mode, when this build has it, against the default mode.
     std::printf("\n--optimal against the default mode\n");
     std::printf("%-16s %9s %9s %8s %8s %6s\n", "file", "default", "optimal", "gain %", "time", "x dflt");
@@ -293,9 +212,9 @@ int main(int argc, char** argv)
     optimalCases.insert(optimalCases.end(), defaultTimes.begin(), defaultTimes.end());
     for (auto& [name, defaultSeconds] : optimalCases) {
         if (defaultSeconds < 0) {
-            defaultSeconds = run({cruncher, name}, plain).seconds;
+            defaultSeconds = run({cruncher, name}, plain, repeats).seconds;
         }
-        const Timing t = run({cruncher, "--optimal", name}, optimal);
+        const Timing t = run({cruncher, "--optimal", name}, optimal, repeats);
         const auto plainSize = sizeOf(plain / (name + ".pck"));
         const auto optimalSize = sizeOf(optimal / (name + ".pck"));
         if (t.status != 0 || optimalSize == 0) {
@@ -311,10 +230,10 @@ int main(int argc, char** argv)
         std::printf("(not counted in the verdict)\n");
     }
 
-    allHold = printM6502Table(cruncher, corpus.string(), work.string()) && allHold;
+    countVerdict(printM6502Table(cruncher, corpus.string(), work.string()));
 
     std::error_code ignored;
     fs::remove_all(work, ignored);
-    std::printf("\n%s\n", allHold ? "all limits hold" : "SOME LIMITS DO NOT HOLD");
-    return allHold ? 0 : 1;
+    std::printf("\n%s\n", everyVerdictHolds() ? "all limits hold" : "SOME LIMITS DO NOT HOLD");
+    return everyVerdictHolds() ? 0 : 1;
 }
