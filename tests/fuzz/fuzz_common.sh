@@ -29,7 +29,7 @@ ensure_fuzzer_runtime() {
 }
 
 build_fuzzers() {
-    cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCRUNCH_FUZZ=ON
+    (cd "$root" && cmake --preset fuzz -B "$build")
     cmake --build "$build" -j"${CRUNCH_BUILD_JOBS:-4}" --target decode_fuzzer round_trip_fuzzer
 }
 

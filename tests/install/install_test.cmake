@@ -1,0 +1,71 @@
+# install_test - installs the build into a fresh temporary prefix, checks what landed there, and
+# builds and runs a project of its own against the installed package.
+#
+# cmake -DBUILD_DIR=... -DPREFIX=... -DCONSUMER_SOURCE=... -DCONSUMER_BUILD=... -DCOMPILER=...
+#       -DBUILD_TYPE=... -DFLAGS=... -DSTATIC=ON|OFF -DVERSION=...
+#       -DBINDIR=... -DMANDIR=... -DINCLUDEDIR=... -DDOCDIR=... -P install_test.cmake
+# (the last four as GNUInstallDirs gives them to the project, relative to the prefix)
+cmake_minimum_required(VERSION 3.20)
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${output}")
+  endif()
+  set(run_output "${output}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${PREFIX}" "${CONSUMER_BUILD}")
+run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}" --config "${BUILD_TYPE}")
+
+foreach(file
+    ${BINDIR}/cruncher
+    ${BINDIR}/uncruncher
+    ${MANDIR}/man1/cruncher.1
+    ${MANDIR}/man1/uncruncher.1
+    ${INCLUDEDIR}/crunch/crunch.h
+    ${DOCDIR}/LICENSE)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    message(FATAL_ERROR "not installed: ${file}")
+  endif()
+endforeach()
+file(GLOB_RECURSE package_config "${PREFIX}/*/crunchConfig.cmake")
+file(GLOB_RECURSE library "${PREFIX}/*crunch.a" "${PREFIX}/*crunch.so" "${PREFIX}/*crunch.lib")
+if(NOT package_config OR NOT library)
+  message(FATAL_ERROR "the library or its CMake package is missing under ${PREFIX}")
+endif()
+# Only the public header: nothing of the library's insides is installed.
+file(GLOB_RECURSE headers RELATIVE "${PREFIX}" "${PREFIX}/*.h")
+if(NOT headers STREQUAL "${INCLUDEDIR}/crunch/crunch.h")
+  message(FATAL_ERROR "installed headers: ${headers}")
+endif()
+
+# The installed programs run from the prefix, and are linked as this build says: position-
+# independent and dynamic by default (ELF type 3), a plain executable when static (type 2).
+run("${PREFIX}/${BINDIR}/cruncher" --version)
+if(NOT run_output STREQUAL "cruncher ${VERSION}\n")
+  message(FATAL_ERROR "installed cruncher --version printed: ${run_output}")
+endif()
+file(READ "${PREFIX}/${BINDIR}/cruncher" header LIMIT 18 HEX)
+if(header MATCHES "^7f454c46")
+  string(SUBSTRING "${header}" 32 4 elf_type)
+  if(STATIC)
+    set(expected_type 0200)
+  else()
+    set(expected_type 0300)
+  endif()
+  if(NOT elf_type STREQUAL expected_type)
+    message(FATAL_ERROR "cruncher has ELF type ${elf_type}, expected ${expected_type} (STATIC=${STATIC})")
+  endif()
+endif()
+
+run(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BUILD}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
+    "-DCMAKE_CXX_COMPILER=${COMPILER}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DCMAKE_CXX_FLAGS=${FLAGS}")
+run(${CMAKE_COMMAND} --build "${CONSUMER_BUILD}" --config "${BUILD_TYPE}")
+file(GLOB_RECURSE consumer "${CONSUMER_BUILD}/consumer" "${CONSUMER_BUILD}/consumer.exe")
+run(${consumer})
+message(STATUS "${run_output}")
+if(NOT run_output STREQUAL "crunch ${VERSION}: round trip ok\n")
+  message(FATAL_ERROR "the consumer printed: ${run_output}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}" "${CONSUMER_BUILD}")
