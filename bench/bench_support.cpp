@@ -1,4 +1,5 @@
 // bench_support - what every table of the benchmark shares: timed child processes, files, verdicts.
+// SPDX-License-Identifier: Zlib
 //
 // A forked child counts the pages it shares with this process until it execs, so the tables
 // write their inputs to disk and drop them from memory before the timed runs.

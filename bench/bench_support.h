@@ -1,4 +1,5 @@
 // bench_support - what every table of the benchmark shares: timed child processes, files, verdicts.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

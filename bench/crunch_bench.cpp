@@ -1,4 +1,5 @@
 // crunch_bench - times cruncher and uncruncher as whole processes against gzip on the same files.
+// SPDX-License-Identifier: Zlib
 //
 // Usage: crunch_bench [--repeat N] [CRUNCHER UNCRUNCHER CORPUS_DIR]
 // Every figure is the best of N runs (default 3) of a fresh process, measured with a monotonic

@@ -1,4 +1,5 @@
 // kernel_table - every counter kernel this machine runs, timed side by side on the same inputs.
+// SPDX-License-Identifier: Zlib
 //
 // The inputs are chosen for the counts they give: a run with a changed byte every 1000 keeps
 // counts of 16 bits, two letters keep them below 255 (byte-wide counts, where a kernel has

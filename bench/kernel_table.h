@@ -1,4 +1,5 @@
 // kernel_table - every counter kernel this machine runs, timed side by side on the same inputs.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 namespace crunch::bench {

@@ -1,4 +1,5 @@
 // m6502_bench - prints the 6502 depacker's table alone (crunch_bench prints it after its own)
+// SPDX-License-Identifier: Zlib
 //
 // Usage: m6502_bench [CORPUS_DIR]
 #include "m6502_table.h"

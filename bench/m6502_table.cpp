@@ -1,4 +1,5 @@
 // m6502_table - the 6502 depacker's row: code bytes, zero page bytes, cycles per output byte
+// SPDX-License-Identifier: Zlib
 #include "m6502_table.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 // worst_case_tables - the cruncher on long periodic inputs and on inputs of growing size.
+// SPDX-License-Identifier: Zlib
 //
 // The periodic family is where matches are long at several distances at once (every multiple of
 // the period), longer than the 65535-byte length cap once the input passes about 64 KiB; a

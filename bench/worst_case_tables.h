@@ -1,4 +1,5 @@
 // worst_case_tables - the cruncher on long periodic inputs and on inputs of growing size.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 # CrunchGoogleTest - provides GTest::gtest and GTest::gtest_main for the test programs.
+# SPDX-License-Identifier: Zlib
 #
 # A native build uses the installed GoogleTest (Debian: libgtest-dev). A cross build cannot link
 # the host's libraries, so it compiles GoogleTest from its sources for the target, from

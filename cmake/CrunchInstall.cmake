@@ -1,5 +1,8 @@
-# CrunchInstall - what cmake --install puts where: the programs, their man pages, the library, its
-# public header and the CMake package through which other projects find it:
+# CrunchInstall - what cmake --install puts where, and the CMake package of the library.
+# SPDX-License-Identifier: Zlib
+#
+# The programs, their man pages, the library, its public header and the package through which
+# other projects find it:
 #
 #     find_package(crunch 1.0 REQUIRED)
 #     target_link_libraries(app PRIVATE crunch::crunch)

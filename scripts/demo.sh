@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # demo - builds both programs, crunches a sample file, expands it again and compares.
+# SPDX-License-Identifier: Zlib
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -1,4 +1,5 @@
 // crunch - the library's public functions, over the parsers, the writer and the decoder.
+// SPDX-License-Identifier: Zlib
 #include "crunch/crunch.h"
 
 #include "crunch_writer.h"

@@ -1,4 +1,5 @@
 # aarch64-linux-gnu - cross build for 64-bit ARM Linux; tests run under qemu-user.
+# SPDX-License-Identifier: Zlib
 #
 #   cmake -S . -B build-aarch64 --toolchain cmake/toolchains/aarch64-linux-gnu.cmake
 #

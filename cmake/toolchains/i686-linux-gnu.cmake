@@ -1,4 +1,5 @@
 # i686-linux-gnu - cross build for 32-bit x86 Linux; an x86-64 kernel runs the programs directly.
+# SPDX-License-Identifier: Zlib
 #
 #   cmake -S . -B build-i686 --toolchain cmake/toolchains/i686-linux-gnu.cmake
 #

@@ -1,4 +1,5 @@
 # mingw-w64-x86_64 - cross build for 64-bit Windows with MinGW-w64; tests run under Wine.
+# SPDX-License-Identifier: Zlib
 #
 #   cmake -S . -B build-mingw --toolchain cmake/toolchains/mingw-w64-x86_64.cmake
 #

@@ -1,4 +1,5 @@
 # s390x-linux-gnu - cross build for big-endian 64-bit IBM Z Linux; tests run under qemu-user.
+# SPDX-License-Identifier: Zlib
 #
 #   cmake -S . -B build-s390x --toolchain cmake/toolchains/s390x-linux-gnu.cmake
 #

@@ -1,4 +1,5 @@
 /* crunch_depack.h - cc65 interface to the 6502 depacker (depack.s with crunch_depack.s)
+ * SPDX-License-Identifier: Zlib
  *
  * Expands the crunched stream at src into dst and returns when its end marker has been read.
  * The stream is trusted: a damaged one can write anywhere. Check streams with uncruncher before

@@ -1,4 +1,5 @@
 ; crunch_depack.s - cc65 glue: void __fastcall__ crunch_depack(const void *src, void *dst)
+; SPDX-License-Identifier: Zlib
 ;
 ; With __fastcall__ the last argument (dst) arrives in A/X and src on the C stack.
 

@@ -1,4 +1,5 @@
 ; depack.s - crunched stream depacker for the 6502 (ca65 syntax), speed first
+; SPDX-License-Identifier: Zlib
 ;
 ; Expands one stream (docs/FORMAT.md) from depack_src to depack_dst and returns at its end marker.
 ;   Call:     store the stream's address in depack_src and the output's in depack_dst, JSR depack.

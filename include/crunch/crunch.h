@@ -1,4 +1,5 @@
 // crunch - crunches bytes into the compact .pck stream format and decodes such streams again.
+// SPDX-License-Identifier: Zlib
 //
 // The whole public interface of the crunch library. A stream is the complete contents of a .pck
 // file: tokens and end marker, no header (docs/FORMAT.md). Everything works in memory; nothing

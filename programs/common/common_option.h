@@ -1,4 +1,5 @@
 // common_option - the options both programs take before their file names: help, version, end of options.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <string_view>

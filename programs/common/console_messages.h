@@ -1,4 +1,5 @@
 // console_messages - the fixed texts both programs print for failures beyond loading.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 namespace crunch {

@@ -1,4 +1,5 @@
 // console_session - the programs' arguments and standard output as UTF-8 bytes on every system.
+// SPDX-License-Identifier: Zlib
 #include "console_session.h"
 
 #ifdef _WIN32

@@ -1,4 +1,5 @@
 // console_session - the programs' arguments and standard output as UTF-8 bytes on every system.
+// SPDX-License-Identifier: Zlib
 //
 // The programs treat names as the bytes of std::string and print them back exactly as given.
 // POSIX systems hand over those bytes already. Windows hands a narrow main() only what the ANSI

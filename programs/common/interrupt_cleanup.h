@@ -1,4 +1,5 @@
 // interrupt_cleanup - removes the output being written when the program is interrupted, hung up or terminated.
+// SPDX-License-Identifier: Zlib
 //
 // An output is written under a temporary name and renamed into place when complete (see
 // output_file.h). A program that ends by SIGINT, SIGTERM or SIGHUP while it writes must not

@@ -1,4 +1,5 @@
 // interrupt_cleanup_posix - the interrupt cleanup with POSIX signals.
+// SPDX-License-Identifier: Zlib
 #include "interrupt_cleanup.h"
 
 #include <atomic>

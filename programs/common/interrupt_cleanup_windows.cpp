@@ -1,4 +1,5 @@
 // interrupt_cleanup_windows - the interrupt cleanup with a console control handler.
+// SPDX-License-Identifier: Zlib
 //
 // Ctrl+C, Ctrl+Break and closing the console window call the handler on a thread of its own.
 // It deletes the registered file (still open, it goes when the process's handles close: see

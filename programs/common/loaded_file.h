@@ -1,4 +1,5 @@
 // loaded_file - reads a whole regular file into memory.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

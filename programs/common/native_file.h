@@ -1,4 +1,5 @@
 // native_file - the operating system's own calls for writing a file, for what std::ofstream cannot do.
+// SPDX-License-Identifier: Zlib
 //
 // Replacing an output safely needs an exclusive create (a name that already exists, even as a
 // dangling link, is never opened), the permission bits of the file being replaced set on the

@@ -1,4 +1,5 @@
 // native_file_posix - the output file calls on POSIX systems.
+// SPDX-License-Identifier: Zlib
 #include "native_file.h"
 
 #include <algorithm>

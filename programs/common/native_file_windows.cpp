@@ -1,4 +1,5 @@
 // native_file_windows - the output file calls on Windows.
+// SPDX-License-Identifier: Zlib
 //
 // Files are opened with CreateFileW, so that names are UTF-16 whatever the ANSI code page, and
 // then held as C runtime descriptors, as on POSIX. Every file is opened with delete sharing:

@@ -1,4 +1,5 @@
 // output_file - a binary output file that is complete under its name or not there at all.
+// SPDX-License-Identifier: Zlib
 #include "output_file.h"
 
 #include "interrupt_cleanup.h"

@@ -1,4 +1,5 @@
 // output_file - a binary output file that is complete under its name or not there at all.
+// SPDX-License-Identifier: Zlib
 //
 // A regular file (new, or existing and about to be replaced) is written under a temporary name
 // beside it (output_target.h) and renamed over the final name only once every byte is written

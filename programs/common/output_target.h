@@ -1,4 +1,5 @@
 // output_target - where an output's bytes go: the file behind its links, and whether it is replaced or written in place.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <filesystem>

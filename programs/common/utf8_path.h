@@ -1,4 +1,5 @@
 // utf8_path - file names held as UTF-8 strings, converted to and from the system's own paths.
+// SPDX-License-Identifier: Zlib
 //
 // The programs keep every name as the bytes of a std::string. On POSIX systems those bytes are
 // the name itself, whatever they are. Windows names are UTF-16, and a std::string given to

@@ -1,4 +1,5 @@
 // cruncher - crunches one file at a time into FILE.pck and reports its size.
+// SPDX-License-Identifier: Zlib
 #include "cruncher.h"
 
 #include "console_messages.h"

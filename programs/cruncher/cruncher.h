@@ -1,4 +1,5 @@
 // cruncher - crunches one file at a time into FILE.pck and reports its size.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch/crunch.h"

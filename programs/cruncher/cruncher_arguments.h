@@ -1,4 +1,5 @@
 // cruncher_arguments - what the cruncher's command line asks for: cruncher [OPTION]... FILE...
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch/crunch.h"

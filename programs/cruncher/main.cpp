@@ -1,4 +1,5 @@
 // cruncher - command line: cruncher [OPTION]... FILE...
+// SPDX-License-Identifier: Zlib
 #include "console_messages.h"
 #include "console_session.h"
 #include "crunch/crunch.h"

@@ -1,4 +1,5 @@
 // decruncher - expands one crunched file into a named output file.
+// SPDX-License-Identifier: Zlib
 #include "decruncher.h"
 
 #include "console_messages.h"

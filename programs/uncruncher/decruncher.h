@@ -1,4 +1,5 @@
 // decruncher - expands one crunched file into a named output file.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "loaded_file.h"

@@ -1,4 +1,5 @@
 // uncruncher - command line: uncruncher [OPTION]... INPUT OUTPUT
+// SPDX-License-Identifier: Zlib
 #include "console_messages.h"
 #include "console_session.h"
 #include "crunch/crunch.h"

@@ -1,4 +1,5 @@
 // uncruncher_arguments - what the uncruncher's command line asks for: uncruncher [OPTION]... INPUT OUTPUT
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <string>

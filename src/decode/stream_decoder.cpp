@@ -1,4 +1,5 @@
 // stream_decoder - expands a crunched stream, refusing damaged streams instead of trusting them.
+// SPDX-License-Identifier: Zlib
 #include "stream_decoder.h"
 
 #include "stream_format.h"

@@ -1,4 +1,5 @@
 // stream_decoder - expands a crunched stream, refusing damaged streams instead of trusting them.
+// SPDX-License-Identifier: Zlib
 //
 // Contract: the decoder never reads outside its input and never writes outside its output. Every
 // input fetch goes through one bounds check (a fetch past the end yields zero bits and marks the

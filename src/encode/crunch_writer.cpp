@@ -1,4 +1,5 @@
 // crunch_writer - writes tokens as a crunched stream, flag bytes interleaved with data bytes.
+// SPDX-License-Identifier: Zlib
 //
 // A flag byte's place in the stream is fixed when its first bit is written: a byte is reserved
 // there, data bytes follow it, and the completed flag byte is stored into the reserved place.

@@ -1,4 +1,5 @@
 // crunch_writer - writes tokens as a crunched stream, flag bytes interleaved with data bytes.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch/crunch.h"

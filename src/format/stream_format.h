@@ -1,4 +1,5 @@
 // stream_format - constants, token costs and the gamma code of the crunched stream.
+// SPDX-License-Identifier: Zlib
 //
 // A crunched stream has no header. Flag bytes (eight flag bits, most significant first) are
 // interleaved with data bytes: a flag byte sits in the stream at the point where its first bit

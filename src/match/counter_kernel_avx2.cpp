@@ -1,4 +1,5 @@
 // counter_kernel_avx2 - the counter update in AVX2 registers, 16 or 32 counts per instruction.
+// SPDX-License-Identifier: Zlib
 //
 // The counts are updated a register at a time: 16 counts of 16 bits (128 steps per position)
 // or, while every count in reach fits in a byte, 32 counts of one byte (64 steps). The greatest

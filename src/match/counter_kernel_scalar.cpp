@@ -1,4 +1,5 @@
 // counter_kernel_scalar - the portable counter update, one count at a time; the reference kernel.
+// SPDX-License-Identifier: Zlib
 //
 // Plain loops over the lanes in reach: the update, the greatest count of the short range
 // (distances 1..maxShortDistance) and of the rest, and the first lane holding each. The

@@ -1,4 +1,5 @@
 // counter_kernels - the ways of updating the diagonal counters, and the choice among them.
+// SPDX-License-Identifier: Zlib
 //
 // A kernel updates the counts of one position for every distance in reach and returns the
 // longest matches they give; diagonal_counters holds the counts and the reversed input and calls

@@ -1,4 +1,5 @@
 // diagonal_counters - exact longest matches, one position at a time from the end backwards.
+// SPDX-License-Identifier: Zlib
 //
 // For a position p and a distance d, let c_d(p) be the number of equal bytes when comparing the
 // input from p and from p - d onwards, capped at maxMatchLength. Walking backwards,

@@ -1,4 +1,5 @@
 // diagonal_counters - exact longest matches, one position at a time from the end backwards.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "counter_kernels.h"

@@ -1,4 +1,5 @@
 // equal_length - how many bytes two places of the input have in common, compared a word at a time.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <bit>

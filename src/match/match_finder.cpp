@@ -1,4 +1,5 @@
 // match_finder - the longest match at every position of an input, for both offset forms.
+// SPDX-License-Identifier: Zlib
 //
 // Two exact methods, each fast where the other is slow. The pair matcher walks the earlier
 // positions that share a position's two bytes, and inside a match it needs one comparison; its

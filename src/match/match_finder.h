@@ -1,4 +1,5 @@
 // match_finder - the longest match at every position of an input, for both offset forms.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "diagonal_counters.h"

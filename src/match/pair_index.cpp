@@ -1,4 +1,5 @@
 // pair_index - the earlier positions where the same two bytes start, nearest first.
+// SPDX-License-Identifier: Zlib
 //
 // Every match of two bytes or more starts with equal pairs, so the distances worth counting at a
 // position are those of the earlier positions with the same pair. The input is indexed in blocks

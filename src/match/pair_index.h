@@ -1,4 +1,5 @@
 // pair_index - the earlier positions where the same two bytes start, nearest first.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // pair_matcher - the longest matches at a position, from the earlier positions sharing its pair.
+// SPDX-License-Identifier: Zlib
 //
 // A match of two bytes or more starts where the same two bytes start, so the longest match at p
 // is the longest over the earlier positions within reach that share p's pair (pair_index lists

@@ -1,4 +1,5 @@
 // pair_matcher - the longest matches at a position, from the earlier positions sharing its pair.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "pair_index.h"

@@ -1,4 +1,5 @@
 // position_match - a match, and the longest matches found at one input position.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // lookahead_parse - the default parse: the depth-limited lookahead search from position to position.
+// SPDX-License-Identifier: Zlib
 //
 // The search (parse_search) chooses up to eight tokens from a position; all of them are written
 // and the next search starts where they end. Every search looks the longest match at a position

@@ -1,4 +1,5 @@
 // lookahead_parse - the default parse: the depth-limited lookahead search from position to position.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch_writer.h"

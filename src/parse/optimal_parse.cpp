@@ -1,4 +1,5 @@
 // optimal_parse - the smallest stream the format allows, by shortest path over all token choices.
+// SPDX-License-Identifier: Zlib
 //
 // What is computed. Let C(p) be the fewest bits that code input[p..n) given everything before p
 // as history, C(n) = 0. From p the choices are a literal (9 bits, then C(p + 1)) or a match of

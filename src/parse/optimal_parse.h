@@ -1,4 +1,5 @@
 // optimal_parse - the smallest stream the format allows, by shortest path over all token choices.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch_writer.h"

@@ -1,4 +1,5 @@
 // parse_search - chooses the next tokens by exhaustive depth-limited lookahead.
+// SPDX-License-Identifier: Zlib
 //
 // From a position the search builds a binary tree: each node has a literal child and, when one
 // exists, a child for the single longest match there (nearest among equally long ones). Every

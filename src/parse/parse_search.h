@@ -1,4 +1,5 @@
 // parse_search - chooses the next tokens by exhaustive depth-limited lookahead.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "position_match.h"

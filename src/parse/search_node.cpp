@@ -1,4 +1,5 @@
 // search_node - the fixed pool of search nodes, shared by one search at a time.
+// SPDX-License-Identifier: Zlib
 #include "search_node.h"
 
 namespace crunch {

@@ -1,4 +1,5 @@
 // search_node - one candidate token of the parse search tree, and the fixed pool they live in.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

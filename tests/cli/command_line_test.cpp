@@ -1,4 +1,5 @@
 // command_line_test - the options of both built programs: help, version, the end of options, file names.
+// SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 #include "worked_streams.h"
 

@@ -1,4 +1,5 @@
 // cruncher_cli_test - the built cruncher in scratch folders: report text, exit status, files left.
+// SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 
 #include <gtest/gtest.h>

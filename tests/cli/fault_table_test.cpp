@@ -1,4 +1,5 @@
 // fault_table_test - every bad input and fault a user can hand either program, one row each.
+// SPDX-License-Identifier: Zlib
 //
 // Each row prepares its own scratch folder, runs one program (directly, under strace with an
 // injected fault or signal, as an unprivileged user, with little address space or a file-size

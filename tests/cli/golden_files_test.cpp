@@ -1,4 +1,5 @@
 // golden_files_test - small inputs and their exact crunched bytes, checked in both directions.
+// SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // optimal_cli_test - the --optimal argument: where it is an option, what it writes and reports.
+// SPDX-License-Identifier: Zlib
 #include "exhaustive_parse.h"
 #include "generated_inputs.h"
 #include "process_runner.h"

@@ -1,4 +1,5 @@
 // output_replacement_test - how both programs put an output in place: links, permission bits, names in the way.
+// SPDX-License-Identifier: Zlib
 //
 // A regular output is written under NAME.tmp and renamed over NAME; these cases check what
 // that must keep: a symbolic link stays a link and the file it names is replaced, an existing

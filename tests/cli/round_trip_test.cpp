@@ -1,4 +1,5 @@
 // round_trip_test - every corpus file and generated input through both programs and back, in both modes.
+// SPDX-License-Identifier: Zlib
 #include "corpus.h"
 #include "generated_inputs.h"
 #include "process_runner.h"

@@ -1,4 +1,5 @@
 // uncruncher_cli_test - the built uncruncher in scratch folders: messages, exit status, files left.
+// SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 #include "stream_builder.h"
 

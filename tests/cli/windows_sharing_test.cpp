@@ -1,4 +1,5 @@
 // windows_sharing_test - files that another program holds open without sharing them (Windows).
+// SPDX-License-Identifier: Zlib
 //
 // On Windows a program may open a file so that nobody else can read, write or replace it. The
 // programs then fail as with any file they cannot use: the usual message and exit status, the

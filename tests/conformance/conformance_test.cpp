@@ -1,4 +1,5 @@
 // conformance_test - every decoder of CRUNCH_DECODERS on the same valid and damaged streams.
+// SPDX-License-Identifier: Zlib
 //
 // A decoder is a command line that decodes INPUT into OUTPUT; the suite runs it on every case in
 // a scratch folder of its own. A valid stream must give exit status 0 and exactly the expected

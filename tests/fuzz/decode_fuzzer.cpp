@@ -1,4 +1,5 @@
 // decode_fuzzer - arbitrary bytes into the stream decoder: no fault, no read of unwritten output.
+// SPDX-License-Identifier: Zlib
 //
 // Every input is measured with a small output limit, so that a crafted stream cannot ask for
 // gigabytes. An accepted stream is then expanded twice, into buffers filled beforehand with

@@ -1,4 +1,5 @@
 # fuzz_common - shared steps of the fuzz scripts: clang's fuzzer runtime and the instrumented build.
+# SPDX-License-Identifier: Zlib
 # Sourced by run-ci.sh and run-long.sh. Sets $root (the source tree) and $build (the build folder,
 # build-fuzz unless CRUNCH_FUZZ_BUILD_DIR says otherwise).
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
 # make_seeds - regenerates the hand-made part of the fuzz seed corpus (crafted and malformed streams).
+# SPDX-License-Identifier: Zlib
 #
 # Usage: make_seeds.py CRUNCHER. Writes corpus/decode/* and corpus/round_trip/* next to this
 # script; the crunched seeds come from the given cruncher program, run in a temporary folder. The

@@ -1,4 +1,5 @@
 // replay_main - runs a fuzz target once over saved inputs, for builds without libFuzzer.
+// SPDX-License-Identifier: Zlib
 //
 // Each argument is a file or a folder of files (taken in name order). A finding aborts inside
 // the target; a missing path or an empty set of inputs fails too, so a replay that silently

@@ -1,4 +1,5 @@
 // round_trip_fuzzer - arbitrary bytes crunched, expanded and compared with the original.
+// SPDX-License-Identifier: Zlib
 //
 // The input (up to 64 KiB) goes through the library's crunch(), which the cruncher program calls
 // too. The stream must expand to exactly the input, its

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # run-ci - builds both libFuzzer targets and runs each for a fixed, reproducible number of runs.
+# SPDX-License-Identifier: Zlib
 #
 # Each run starts from the committed seed corpus and a fresh empty working corpus (new inputs go
 # there, never into the committed one), with a fixed seed, so two runs of this script do the same

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # run-long - runs both libFuzzer targets side by side for a long time, by hand.
+# SPDX-License-Identifier: Zlib
 #
 # Usage: run-long.sh [MINUTES] (default 30). Three runs, each on one core: the decoder, the round
 # trip on short inputs (many runs per second), and the round trip on inputs up to 64 KiB (a few

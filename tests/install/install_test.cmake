@@ -1,5 +1,8 @@
-# install_test - installs the build into a fresh temporary prefix, checks what landed there, and
-# builds and runs a project of its own against the installed package.
+# install_test - installs the build into a temporary prefix and builds a project against it.
+# SPDX-License-Identifier: Zlib
+#
+# Installs into a fresh prefix, checks what landed there, then builds and runs a project of its
+# own against the installed package.
 #
 # cmake -DBUILD_DIR=... -DPREFIX=... -DCONSUMER_SOURCE=... -DCONSUMER_BUILD=... -DCOMPILER=...
 #       -DBUILD_TYPE=... -DFLAGS=... -DSTATIC=ON|OFF -DVERSION=...

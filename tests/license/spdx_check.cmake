@@ -1,4 +1,5 @@
 # spdx_check - every source file of the tree names its licence in an SPDX line near its top.
+# SPDX-License-Identifier: Zlib
 #
 # cmake -DSOURCE_DIR=... -P spdx_check.cmake
 # A source file is C or C++ (.c .cc .cpp .h .hpp), assembly (.asm .s .z80 .a65), CMake

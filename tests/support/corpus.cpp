@@ -1,4 +1,5 @@
 // corpus - where the real-file corpus is, and the skip that names the folder when it is not there.
+// SPDX-License-Identifier: Zlib
 #include "corpus.h"
 
 #include "process_runner.h"

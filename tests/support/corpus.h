@@ -1,4 +1,5 @@
 // corpus - where the real-file corpus is, and the skip that names the folder when it is not there.
+// SPDX-License-Identifier: Zlib
 //
 // The folder is the build's CRUNCH_CORPUS_DIR (by default ../shared/corpus beside the source tree,
 // when that exists). A clone on its own has no corpus: every test that needs one is then reported

@@ -1,4 +1,5 @@
 // current_process - this process's id, for names of temporary files that no other run uses.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #ifdef _WIN32

@@ -1,4 +1,5 @@
 // exhaustive_parse - the cheapest token stream for an input, by a plain forward dynamic program.
+// SPDX-License-Identifier: Zlib
 //
 // A token's cost depends only on its form and its length: 9 bits for a literal, 9 (distance up
 // to 128) or 13 bits (129..2046) plus 2k + 1 gamma bits for a match of length l with

@@ -1,4 +1,5 @@
 // exhaustive_parse - the cheapest token stream for an input, by a plain forward dynamic program.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

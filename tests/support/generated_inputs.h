@@ -1,4 +1,5 @@
 // generated_inputs - reproducible test inputs: random alphabets, periods and repeats at a distance.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstdint>

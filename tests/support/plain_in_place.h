@@ -1,4 +1,5 @@
 // plain_in_place - decodes a stream in place the plain way, a bit at a time, as the reference.
+// SPDX-License-Identifier: Zlib
 //
 // Written from the format alone and independent of the library's decoder: the stream is copied to
 // the end of a buffer, flag bits are taken one at a time (a flag byte is fetched when a bit is

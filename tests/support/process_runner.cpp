@@ -1,4 +1,5 @@
 // process_runner - runs a built program in a scratch folder and captures what it prints.
+// SPDX-License-Identifier: Zlib
 //
 // This file holds what every system shares; runProgram itself is in process_runner_posix.cpp
 // and process_runner_windows.cpp.

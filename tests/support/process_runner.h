@@ -1,4 +1,5 @@
 // process_runner - runs a built program in a scratch folder and captures what it prints.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <filesystem>

@@ -1,4 +1,5 @@
 // process_runner_posix - runProgram on POSIX systems: fork, exec, and a pipe read with a deadline.
+// SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 
 #include <algorithm>

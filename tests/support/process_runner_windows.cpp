@@ -1,4 +1,5 @@
 // process_runner_windows - runProgram on Windows: CreateProcessW and a pipe read with a deadline.
+// SPDX-License-Identifier: Zlib
 //
 // Arguments are UTF-8 and become one UTF-16 command line, quoted so that the C runtime of the
 // started program splits it back into exactly the same words. Its standard output is a pipe

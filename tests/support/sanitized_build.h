@@ -1,4 +1,5 @@
 // sanitized_build - whether the tests run under the sanitizers, where they shrink their largest inputs.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 namespace crunch::testing {

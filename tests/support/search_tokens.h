@@ -1,4 +1,5 @@
 // search_tokens - the tokens the lookahead search chooses for a whole input, read off its trees.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "parse_search.h"

@@ -1,4 +1,5 @@
 // stream_builder - test-only writer and reader of crunched streams, independent of the programs.
+// SPDX-License-Identifier: Zlib
 //
 // StreamBuilder lays out flag bits and data bytes by the interleaving rule (a flag byte takes
 // its place in the stream when its first bit is needed), so tests can craft any stream, valid or

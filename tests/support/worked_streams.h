@@ -1,4 +1,5 @@
 // worked_streams - the small worked examples of the format: inputs, their exact streams, reports.
+// SPDX-License-Identifier: Zlib
 //
 // These are the streams docs/FORMAT.md works through by hand; every test that needs one takes it
 // from here, so a stream is written down once.

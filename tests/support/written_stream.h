@@ -1,4 +1,5 @@
 // written_stream - runs the production CrunchWriter in memory and returns the whole stream.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch_writer.h"

@@ -1,4 +1,5 @@
 // crunch_api_test - the public interface alone: crunch, decode, their outcomes, limits and sink.
+// SPDX-License-Identifier: Zlib
 #include "crunch/crunch.h"
 #include "generated_inputs.h"
 #include "worked_streams.h"

@@ -1,4 +1,5 @@
 // crunch_writer_test - the bytes the writer lays out, and that every search cost is what it writes.
+// SPDX-License-Identifier: Zlib
 #include "crunch_writer.h"
 #include "lookahead_parse.h"
 #include "parse_search.h"

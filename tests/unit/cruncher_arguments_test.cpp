@@ -1,4 +1,5 @@
 // cruncher_arguments_test - what each command line of the cruncher asks for, one row per line.
+// SPDX-License-Identifier: Zlib
 #include "cruncher_arguments.h"
 
 #include <gtest/gtest.h>

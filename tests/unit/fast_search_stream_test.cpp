@@ -1,4 +1,5 @@
 // fast_search_stream_test - the lookahead parse with its match table chooses the tokens of the direct-scan search.
+// SPDX-License-Identifier: Zlib
 #include "corpus.h"
 #include "crunch_writer.h"
 #include "generated_inputs.h"

@@ -1,4 +1,5 @@
 // in_place_decode_test - the analysing pass's figures and decoding in place at exactly the gap.
+// SPDX-License-Identifier: Zlib
 //
 // The gap is checked three ways: against figures worked out by hand on small streams, against a
 // plain bit-at-a-time in-place decode written from the format alone (it must succeed at the gap

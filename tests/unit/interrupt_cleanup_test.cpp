@@ -1,4 +1,5 @@
 // interrupt_cleanup_test - the signal handlers, each case in a child process of its own.
+// SPDX-License-Identifier: Zlib
 //
 // A child installs the cleanup, registers a file and raises signals at itself; the parent checks
 // how the child ended and whether the file is still there. The child reports a wrong step by

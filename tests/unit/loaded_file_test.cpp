@@ -1,4 +1,5 @@
 // loaded_file_test - whole-file loading of empty, missing and non-regular paths.
+// SPDX-License-Identifier: Zlib
 #include "current_process.h"
 #include "loaded_file.h"
 

@@ -1,5 +1,9 @@
-// Differential tests: the counters of scanBackward, every kernel and counting mode, against the
-// direct scan, at every position.
+// match_finder_test - every way of finding the longest matches, held to the direct scan.
+// SPDX-License-Identifier: Zlib
+//
+// One kernel's counters are checked against the direct scan, and every other kernel and method
+// (the long-form-only answers included) against those counters at every position; the finder the
+// programs use is checked against the direct scan at every position of every corpus file.
 #include "corpus.h"
 #include "counter_kernels.h"
 #include "generated_inputs.h"

@@ -1,4 +1,5 @@
 // optimal_parse_test - the optimal mode reaches the exhaustive optimum and its streams round-trip.
+// SPDX-License-Identifier: Zlib
 #include "corpus.h"
 #include "crunch/crunch.h"
 #include "exhaustive_parse.h"

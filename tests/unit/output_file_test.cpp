@@ -1,4 +1,5 @@
 // output_file_test - where outputs go and what the final name holds at every step of writing one.
+// SPDX-License-Identifier: Zlib
 #include "output_file.h"
 #include "output_target.h"
 #include "process_runner.h"

@@ -1,4 +1,5 @@
 // parse_search_test - the tokens the lookahead search chooses, read back through parent links.
+// SPDX-License-Identifier: Zlib
 #include "parse_search.h"
 #include "search_node.h"
 

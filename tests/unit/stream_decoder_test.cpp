@@ -1,4 +1,5 @@
 // stream_decoder_test - crafted streams and what the decoder must make of them.
+// SPDX-License-Identifier: Zlib
 #include "stream_builder.h"
 #include "stream_decoder.h"
 

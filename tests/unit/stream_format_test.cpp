@@ -1,4 +1,5 @@
 // stream_format_test - token costs and the gamma code, written and read back.
+// SPDX-License-Identifier: Zlib
 #include "crunch_writer.h"
 #include "stream_builder.h"
 #include "stream_decoder.h"

@@ -1,4 +1,5 @@
 // uncruncher_arguments_test - what each command line of the uncruncher asks for, one row per line.
+// SPDX-License-Identifier: Zlib
 #include "uncruncher_arguments.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 /* c_call_test - a cc65 program run by sim65: expands a stream through crunch_depack and checks it
+ * SPDX-License-Identifier: Zlib
  *
  *   sim65 c_call_test.prg STREAM EXPECTED
  *

@@ -1,4 +1,5 @@
 # c_call_test.cmake - crunches a sample file and runs the cc65 C program on it inside sim65
+# SPDX-License-Identifier: Zlib
 #
 # Variables: CRUNCHER, SIM65, PROGRAM (c_call_test.prg), SAMPLE (a text file), SCRATCH (a folder).
 file(REMOVE_RECURSE ${SCRATCH})

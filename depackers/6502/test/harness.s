@@ -1,4 +1,5 @@
 ; harness.s - sim65 program around a 6502 routine under test: loads its state, calls it, dumps memory
+; SPDX-License-Identifier: Zlib
 ;
 ; The runner (m6502_runner.cpp) fills the whole image with random bytes, places the routine, the
 ; stream and this harness, and patches the immediate operands marked below. The harness copies

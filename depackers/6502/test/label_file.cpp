@@ -1,4 +1,5 @@
 // label_file - the symbol addresses ld65 writes with -Ln (VICE label format)
+// SPDX-License-Identifier: Zlib
 #include "label_file.h"
 
 #include <fstream>

@@ -1,4 +1,5 @@
 // m6502_runner - runs a 6502 depacker inside sim65 on one stream and checks everything it touched
+// SPDX-License-Identifier: Zlib
 //
 //   m6502_runner [options] HARNESS.bin ROUTINE.bin INPUT OUTPUT
 //

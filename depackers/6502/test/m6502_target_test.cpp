@@ -1,4 +1,5 @@
 // m6502_target_test - the 6502 depacker in sim65 on corpus excerpts and generated streams
+// SPDX-License-Identifier: Zlib
 //
 // Every input is crunched by the real cruncher (default mode and --optimal) and expanded by the
 // runner with the routine linked at two origins and the output at two addresses: an even one on

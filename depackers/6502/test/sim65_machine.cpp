@@ -1,4 +1,5 @@
 // sim65_machine - one call of a 6502 routine inside sim65, with the whole memory before and after
+// SPDX-License-Identifier: Zlib
 #include "sim65_machine.h"
 
 #include <cstdio>

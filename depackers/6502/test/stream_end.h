@@ -1,4 +1,5 @@
 // stream_end - where a crunched stream ends: one past the byte that holds its end marker's last bit
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include <cstddef>

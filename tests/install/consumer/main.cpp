@@ -1,4 +1,5 @@
 // consumer - a program outside the project: crunches, decodes and checks through the installed header.
+// SPDX-License-Identifier: Zlib
 #include <crunch/crunch.h>
 
 #include <cstdio>
