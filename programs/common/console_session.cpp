@@ -1,4 +1,4 @@
-// console_session - the programs' arguments and standard output as UTF-8 bytes on every system.
+// console_session - the programs' arguments as UTF-8 and their standard streams as bytes, on every system.
 // SPDX-License-Identifier: Zlib
 #include "console_session.h"
 
@@ -52,6 +52,7 @@ ConsoleSession::ConsoleSession(int argc, char** argv)
 #ifdef _WIN32
     words = utf8CommandLine();
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stdin), _O_BINARY);
     if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
         const UINT current = GetConsoleOutputCP();
         if (current != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {

@@ -1,12 +1,12 @@
-// console_session - the programs' arguments and standard output as UTF-8 bytes on every system.
+// console_session - the programs' arguments as UTF-8 and their standard streams as bytes, on every system.
 // SPDX-License-Identifier: Zlib
 //
 // The programs treat names as the bytes of std::string and print them back exactly as given.
 // POSIX systems hand over those bytes already. Windows hands a narrow main() only what the ANSI
 // code page can spell ("café" may survive, "日本" cannot) and turns every "\n" written to
 // standard output into "\r\n"; so there the arguments are read from the UTF-16 command line and
-// converted to UTF-8 (utf8_path.h opens them), standard output is made binary, and a console
-// shows UTF-8 as UTF-8 while the program runs.
+// converted to UTF-8 (utf8_path.h opens them), standard input and output are made binary, and a
+// console shows UTF-8 as UTF-8 while the program runs.
 #pragma once
 
 #include <string>

@@ -5,6 +5,7 @@
 #include "console_messages.h"
 #include "utf8_path.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -28,6 +29,9 @@ std::int64_t fileSize(std::ifstream& stream)
 
 LoadStatus LoadedFile::load(const std::string& path)
 {
+    if (path == "-") {
+        return readAll(stdin, std::numeric_limits<std::int32_t>::max());
+    }
     // Opening a FIFO would block and a directory or device has no meaningful size, so only a
     // regular file (or a link to one) is opened at all.
     std::error_code error;
@@ -56,6 +60,42 @@ LoadStatus LoadedFile::load(const std::string& path)
     }
     data = std::move(buffer);
     size = static_cast<std::int32_t>(bytes);
+    return LoadStatus::Ok;
+}
+
+LoadStatus LoadedFile::readAll(std::FILE* from, std::int64_t limitBytes)
+{
+    // A pipe has no size to ask for: the buffer doubles as the bytes arrive, up to one byte past
+    // the limit, which is enough to know the input is too large.
+    constexpr std::size_t firstCapacity = 64 * 1024;
+    const auto most = static_cast<std::size_t>(limitBytes) + 1;
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t capacity = 0;
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == capacity) {
+            const std::size_t grown = std::min(most, std::max(firstCapacity, capacity * 2));
+            std::unique_ptr<std::uint8_t[]> larger(new (std::nothrow) std::uint8_t[grown]);
+            if (!larger) {
+                return LoadStatus::OutOfMemory;
+            }
+            std::copy_n(buffer.get(), filled, larger.get());
+            buffer = std::move(larger);
+            capacity = grown;
+        }
+        filled += std::fread(buffer.get() + filled, 1, capacity - filled, from);
+        if (filled > static_cast<std::size_t>(limitBytes)) {
+            return LoadStatus::TooLarge;
+        }
+        if (std::ferror(from) != 0) {
+            return LoadStatus::ReadError;
+        }
+        if (std::feof(from) != 0) {
+            break;
+        }
+    }
+    data = std::move(buffer);
+    size = static_cast<std::int32_t>(filled);
     return LoadStatus::Ok;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <span>
@@ -26,7 +27,13 @@ class LoadedFile {
 public:
     // Fills data and size with the whole file. On any failure the previous contents stay and
     // nothing is kept allocated. Never blocks on FIFOs or devices: only regular files are opened.
+    // The name "-" is standard input, read to its end (readAll).
     [[nodiscard]] LoadStatus load(const std::string& path);
+
+    // Fills data and size with everything from's reads give up to its end: TooLarge as soon as
+    // there is more than limitBytes (the rest is left unread), ReadError when a read fails. On
+    // any failure the previous contents stay.
+    [[nodiscard]] LoadStatus readAll(std::FILE* from, std::int64_t limitBytes);
 
     // The fixed console text for a failed load.
     [[nodiscard]] static const char* messageFor(LoadStatus status);

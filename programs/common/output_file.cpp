@@ -71,19 +71,29 @@ void OutputFile::write(const std::uint8_t* bytes, std::size_t count)
 
 bool OutputFile::close()
 {
+    return close([](const std::filesystem::path&) { return true; }) == CloseOutcome::Done;
+}
+
+CloseOutcome OutputFile::close(const OutputCheck& check)
+{
     if (!file.isOpen()) {
-        return false;
+        return CloseOutcome::Failed;
     }
     const bool closed = file.close();
     const bool complete = closed && !writeFailed;
-    if (temporaryPath.empty()) {
-        return complete;
+    if (!complete) {
+        discard();
+        return CloseOutcome::Failed;
     }
-    if (complete && moveIntoPlace()) {
-        return true;
+    if (!check(temporaryPath)) {
+        discard();
+        return CloseOutcome::Refused;
+    }
+    if (temporaryPath.empty() || moveIntoPlace()) {
+        return CloseOutcome::Done;
     }
     discard();
-    return false;
+    return CloseOutcome::Failed;
 }
 
 bool OutputFile::moveIntoPlace()

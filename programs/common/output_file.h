@@ -15,9 +15,20 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace crunch {
+
+enum class CloseOutcome {
+    Done,     // the file is complete under its name
+    Failed,   // a write, the close or the rename failed; no new file is left
+    Refused,  // the check refused the complete file; no new file is left
+};
+
+// Looks at a complete output before it is put in place, by the name it can be read under (empty
+// for an output written in place, such as a device, which cannot be read back); false refuses it.
+using OutputCheck = std::function<bool(const std::filesystem::path& written)>;
 
 class OutputFile {
 public:
@@ -36,6 +47,10 @@ public:
     // Finishes the output: closes it and puts a replaced file in place. True only when every
     // write, the close and the rename succeeded; on false no new file is left under any name.
     [[nodiscard]] bool close();
+    // close() with check run on the complete, closed file before it is put in place, so that a
+    // refused file goes the way of a failed write: removed, an old file left as it was (a file
+    // written in place, such as a device, stays as it is).
+    [[nodiscard]] CloseOutcome close(const OutputCheck& check);
     // Abandons the output: removes the temporary file, leaving the old file as it was. An output
     // written in place (a device, a FIFO) is only closed: writing to /dev/null must not delete it.
     void discard();

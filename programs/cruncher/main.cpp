@@ -10,6 +10,33 @@
 #include <iostream>
 #include <new>
 
+namespace {
+
+int crunchAll(const crunch::CruncherArguments& arguments, std::ostream& messages)
+{
+    switch (arguments.action) {
+    case crunch::CruncherAction::Help:
+        std::cout << crunch::cruncherUsage << std::flush;
+        return 0;
+    case crunch::CruncherAction::Version:
+        std::cout << "cruncher " << crunch::version() << std::endl;
+        return 0;
+    case crunch::CruncherAction::Misuse:
+        messages << arguments.problem << std::endl << crunch::cruncherUsage << std::flush;
+        return 1;
+    case crunch::CruncherAction::Crunch:
+        break;
+    }
+    if (arguments.files.empty()) {
+        messages << "Nothing to compress!!" << std::flush;
+        return 0;
+    }
+    crunch::Cruncher cruncher({arguments.mode, arguments.stats, arguments.verify}, messages);
+    return crunch::crunchFiles(cruncher, arguments);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // From here on argv holds UTF-8 on every system, and what is printed keeps its bytes.
@@ -17,29 +44,16 @@ int main(int argc, char** argv)
     argc = console.argumentCount();
     argv = console.arguments();
     crunch::installInterruptCleanup();
+    std::ostream* messages = &std::cout;
     try {
         const crunch::CruncherArguments arguments = crunch::parseCruncherArguments({argv + 1, argv + argc});
-        if (arguments.action == crunch::CruncherAction::Help) {
-            std::cout << crunch::cruncherUsage << std::flush;
-            return 0;
+        // Text never mixes with a stream on standard output.
+        if (arguments.streamOnStandardOutput()) {
+            messages = &std::cerr;
         }
-        if (arguments.action == crunch::CruncherAction::Version) {
-            std::cout << "cruncher " << crunch::version() << std::endl;
-            return 0;
-        }
-        if (arguments.files.empty()) {
-            std::cout << "Nothing to compress!!" << std::flush;
-            return 0;
-        }
-        crunch::Cruncher cruncher(arguments.mode);
-        for (const std::string& file : arguments.files) {
-            if (cruncher.crunchFile(file) != 0) {
-                return 1;
-            }
-        }
-        return 0;
+        return crunchAll(arguments, *messages);
     } catch (const std::bad_alloc&) {
-        std::cout << crunch::outOfMemoryMessage << std::endl;
+        *messages << crunch::outOfMemoryMessage << std::endl;
         return 1;
     }
 }

@@ -1,9 +1,10 @@
-// decruncher - expands one crunched file into a named output file.
+// decruncher - expands one crunched file into a named output file or standard output.
 // SPDX-License-Identifier: Zlib
 #include "decruncher.h"
 
 #include "console_messages.h"
 #include "crunch/crunch.h"
+#include "stream_report.h"
 
 #include <iostream>
 
@@ -17,9 +18,9 @@ bool Decruncher::load(const std::string& path)
     }
     // The uncruncher has always printed this one message without a line end.
     if (status == LoadStatus::CannotOpen) {
-        std::cout << LoadedFile::messageFor(status) << std::flush;
+        messages << LoadedFile::messageFor(status) << std::flush;
     } else {
-        std::cout << LoadedFile::messageFor(status) << std::endl;
+        messages << LoadedFile::messageFor(status) << std::endl;
     }
     return false;
 }
@@ -32,21 +33,29 @@ int Decruncher::decrunch(const std::string& inputPath, const std::string& output
     Bytes output;
     const Status status = decode(input.bytes(), output);
     if (status != Status::Ok) {
-        std::cout << (isDamaged(status) ? corruptInputMessage : outOfMemoryMessage) << std::endl;
+        messages << (isDamaged(status) ? corruptInputMessage : outOfMemoryMessage) << std::endl;
+        return 1;
+    }
+    StreamStats figures;
+    if (stats && analyse(input.bytes(), figures) != Status::Ok) {
+        messages << corruptInputMessage << std::endl;
         return 1;
     }
     input.release();
 
     if (!stream.open(outputPath)) {
-        std::cout << writeFailedMessage << std::endl;
+        messages << writeFailedMessage << std::endl;
         return 1;
     }
     stream.write(output.data(), output.size());
     output = Bytes();
     if (!stream.close()) {
         stream.discard();
-        std::cout << writeFailedMessage << std::endl;
+        messages << writeFailedMessage << std::endl;
         return 1;
+    }
+    if (stats) {
+        printStreamStats(messages, figures);
     }
     return 0;
 }

@@ -1,28 +1,36 @@
-// decruncher - expands one crunched file into a named output file.
+// decruncher - expands one crunched file into a named output file or standard output.
 // SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "loaded_file.h"
-#include "output_file.h"
+#include "output_channel.h"
 
+#include <ostream>
 #include <string>
 
 namespace crunch {
 
 class Decruncher {
 public:
-    // Loads inputPath, decodes it whole, and only then creates outputPath and writes it.
-    // Returns the process exit status: 0 when the output was written completely, 1 otherwise
-    // (after printing one message). A damaged stream leaves no output file; a failed write
-    // leaves no new file either (an existing output stays as it was).
+    // messages receives every message: standard output, or standard error when the data goes
+    // to standard output. With stats, the stream's figures are printed once the output is written.
+    Decruncher(bool printStats, std::ostream& messageStream) : stats(printStats), messages(messageStream) {}
+
+    // Loads inputPath ("-": standard input), decodes it whole, and only then creates outputPath
+    // ("-": standard output) and writes it. Returns the process exit status: 0 when the output
+    // was written completely, 1 otherwise (after printing one message). A damaged stream leaves
+    // no output file; a failed write leaves no new file either (an existing output stays as it
+    // was).
     [[nodiscard]] int decrunch(const std::string& inputPath, const std::string& outputPath);
 
 private:
     // Loads the crunched file, printing the message of a failure.
     [[nodiscard]] bool load(const std::string& path);
 
-    OutputFile stream;
+    OutputChannel stream;
     LoadedFile input;
+    bool stats;
+    std::ostream& messages;
 };
 
 } // namespace crunch

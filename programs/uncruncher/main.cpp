@@ -17,8 +17,15 @@ int main(int argc, char** argv)
     argc = console.argumentCount();
     argv = console.arguments();
     crunch::installInterruptCleanup();
+    std::ostream* messages = &std::cout;
     try {
-        const crunch::UncruncherArguments arguments = crunch::parseUncruncherArguments({argv + 1, argv + argc});
+        const crunch::UncruncherArguments arguments =
+            crunch::parseUncruncherArguments({argv + 1, argv + argc});
+        // Text never mixes with the data on standard output.
+        if (arguments.action == crunch::UncruncherAction::Expand &&
+            arguments.output == crunch::standardStreamName) {
+            messages = &std::cerr;
+        }
         switch (arguments.action) {
         case crunch::UncruncherAction::Help:
             std::cout << crunch::uncruncherHelp << std::flush;
@@ -32,10 +39,10 @@ int main(int argc, char** argv)
         case crunch::UncruncherAction::Expand:
             break;
         }
-        crunch::Decruncher decruncher;
+        crunch::Decruncher decruncher(arguments.stats, *messages);
         return decruncher.decrunch(arguments.input, arguments.output);
     } catch (const std::bad_alloc&) {
-        std::cout << crunch::outOfMemoryMessage << std::endl;
+        *messages << crunch::outOfMemoryMessage << std::endl;
         return 1;
     }
 }

@@ -10,21 +10,24 @@ UncruncherArguments parseUncruncherArguments(const std::vector<std::string>& arg
 {
     UncruncherArguments parsed;
     auto next = arguments.begin();
-    // The uncruncher has no options of its own, so only the first argument can be one.
-    if (next != arguments.end()) {
-        switch (commonOption(*next)) {
-        case CommonOption::Help:
+    for (; next != arguments.end(); ++next) {
+        const CommonOption common = commonOption(*next);
+        if (common == CommonOption::Help) {
             parsed.action = UncruncherAction::Help;
             return parsed;
-        case CommonOption::Version:
+        }
+        if (common == CommonOption::Version) {
             parsed.action = UncruncherAction::Version;
             return parsed;
-        case CommonOption::EndOfOptions:
+        }
+        if (common == CommonOption::EndOfOptions) {
             ++next;
             break;
-        case CommonOption::None:
+        }
+        if (*next != "--stats" || parsed.stats) {
             break;
         }
+        parsed.stats = true;
     }
     if (arguments.end() - next < 2) {
         parsed.action = UncruncherAction::Usage;

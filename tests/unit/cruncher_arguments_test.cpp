@@ -58,5 +58,71 @@ TEST(CruncherArguments, Table)
     }
 }
 
+
+// The options that choose what is checked and where the stream goes, and the combinations that
+// are refused before anything is read.
+struct OutputRow {
+    const char* name;
+    Args arguments;
+    CruncherAction action;
+    bool stats;
+    bool verify;
+    Args files;
+    Args outputs;  // outputFor() of each file
+    bool streamOnStandardOutput;
+    std::string problem = "";
+};
+
+TEST(CruncherArguments, ChecksAndOutputs)
+{
+    using enum CruncherAction;
+    const std::string oneOnly = "-o, -c and - take one file only";
+    const OutputRow rows[] = {
+        {"no option", {"a", "b"}, Crunch, false, false, {"a", "b"}, {"a.pck", "b.pck"}, false},
+        {"--stats", {"--stats", "a"}, Crunch, true, false, {"a"}, {"a.pck"}, false},
+        {"--verify", {"--verify", "a"}, Crunch, false, true, {"a"}, {"a.pck"}, false},
+        {"all three in one order", {"--stats", "--verify", "--optimal", "a"}, Crunch, true, true, {"a"}, {"a.pck"}, false},
+        {"all three in another", {"--optimal", "--verify", "--stats", "a"}, Crunch, true, true, {"a"}, {"a.pck"}, false},
+        {"--stats given again is a file", {"--stats", "--stats"}, Crunch, true, false, {"--stats"}, {"--stats.pck"}, false},
+        {"--verify after a file is a file", {"a", "--verify"}, Crunch, false, false, {"a", "--verify"},
+         {"a.pck", "--verify.pck"}, false},
+        {"-o names the output", {"-o", "gfx.pck", "gfx.bin"}, Crunch, false, false, {"gfx.bin"}, {"gfx.pck"}, false},
+        {"-o among the others", {"--stats", "-o", "out", "--verify", "in"}, Crunch, true, true, {"in"}, {"out"}, false},
+        {"-o takes any word as the name", {"-o", "--stats", "a"}, Crunch, false, false, {"a"}, {"--stats"}, false},
+        {"-o - is standard output", {"-o", "-", "a"}, Crunch, false, false, {"a"}, {"-"}, true},
+        {"-o with no file", {"-o", "out"}, Crunch, false, false, {}, {}, false},
+        {"-c", {"-c", "a"}, Crunch, false, false, {"a"}, {"-"}, true},
+        {"--stdout", {"--stdout", "--stats", "a"}, Crunch, true, false, {"a"}, {"-"}, true},
+        {"- reads standard input and writes standard output", {"-"}, Crunch, false, false, {"-"}, {"-"}, true},
+        {"- with -o writes the file", {"-o", "x.pck", "-"}, Crunch, false, false, {"-"}, {"x.pck"}, false},
+        {"- after -- is still standard input", {"--", "-"}, Crunch, false, false, {"-"}, {"-"}, true},
+        {"./- is a file", {"./-"}, Crunch, false, false, {"./-"}, {"./-.pck"}, false},
+        {"-o given again is a file, then refused", {"-o", "x", "-o", "y"}, Misuse, false, false, {"-o", "y"}, {}, false,
+         oneOnly},
+        {"-o with two files", {"-o", "x", "a", "b"}, Misuse, false, false, {"a", "b"}, {}, false, oneOnly},
+        {"-c with two files", {"-c", "a", "b"}, Misuse, false, false, {"a", "b"}, {}, true, oneOnly},
+        {"- among two files", {"a", "-"}, Misuse, false, false, {"a", "-"}, {}, false, oneOnly},
+        {"-o and -c", {"-o", "x", "-c", "a"}, Misuse, false, false, {"a"}, {}, false, "-o and -c exclude each other"},
+        {"-o without a name", {"--stats", "-o"}, Misuse, true, false, {}, {}, false, "-o needs the name of the output"},
+        {"help wins over a misuse after it", {"-h", "-o"}, Help, false, false, {}, {}, false},
+    };
+    for (const OutputRow& row : rows) {
+        const CruncherArguments parsed = parseCruncherArguments(row.arguments);
+        EXPECT_EQ(parsed.action, row.action) << row.name;
+        EXPECT_EQ(parsed.stats, row.stats) << row.name;
+        EXPECT_EQ(parsed.verify, row.verify) << row.name;
+        EXPECT_EQ(parsed.files, row.files) << row.name;
+        EXPECT_EQ(parsed.streamOnStandardOutput(), row.streamOnStandardOutput) << row.name;
+        EXPECT_EQ(parsed.problem, row.problem) << row.name;
+        if (row.action == Crunch) {
+            Args outputs;
+            for (const std::string& file : parsed.files) {
+                outputs.push_back(parsed.outputFor(file));
+            }
+            EXPECT_EQ(outputs, row.outputs) << row.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace crunch

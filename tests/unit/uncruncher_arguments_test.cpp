@@ -18,6 +18,7 @@ struct Row {
     UncruncherAction action;
     std::string input;   // when the action is Expand
     std::string output;
+    bool stats = false;
 };
 
 TEST(UncruncherArguments, Table)
@@ -41,12 +42,22 @@ TEST(UncruncherArguments, Table)
         {"-- alone", {"--"}, Usage, "", ""},
         {"-- as the output name", {"in.pck", "--"}, Expand, "in.pck", "--"},
         {"-- after -- is a file", {"--", "--", "out"}, Expand, "--", "out"},
+        {"--stats", {"--stats", "in.pck", "out"}, Expand, "in.pck", "out", true},
+        {"--stats after --", {"--", "--stats", "out"}, Expand, "--stats", "out"},
+        {"--stats given again is the input", {"--stats", "--stats", "out"}, Expand, "--stats", "out", true},
+        {"--stats as the output name", {"in.pck", "--stats"}, Expand, "in.pck", "--stats"},
+        {"--stats then help", {"--stats", "-h", "in.pck", "out"}, Help, "", ""},
+        {"--stats with one file", {"--stats", "in.pck"}, Usage, "", ""},
+        {"the standard streams are names like any other", {"-", "-"}, Expand, "-", "-"},
     };
     for (const Row& row : rows) {
         const UncruncherArguments parsed = parseUncruncherArguments(row.arguments);
         EXPECT_EQ(parsed.action, row.action) << row.name;
         EXPECT_EQ(parsed.input, row.input) << row.name;
         EXPECT_EQ(parsed.output, row.output) << row.name;
+        if (row.action == Expand) {
+            EXPECT_EQ(parsed.stats, row.stats) << row.name;
+        }
     }
 }
 
