@@ -1,4 +1,5 @@
 // output_channel - where a program's output goes: a named file, complete or absent, or standard output.
+// SPDX-License-Identifier: Zlib
 #include "output_channel.h"
 
 #include <cstdio>

@@ -1,4 +1,5 @@
 // output_channel - where a program's output goes: a named file, complete or absent, or standard output.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "output_file.h"

@@ -1,4 +1,5 @@
 // stream_report - the lines --stats prints about a stream, the same in both programs.
+// SPDX-License-Identifier: Zlib
 #pragma once
 
 #include "crunch/crunch.h"

@@ -1,4 +1,5 @@
 // workflow_cli_test - --stats, --verify, -o, -c and the standard streams of both built programs.
+// SPDX-License-Identifier: Zlib
 //
 // Every row runs one program in a fresh folder holding the files below, with standard input from
 // a file kept elsewhere, and checks the exact bytes on standard output and on standard error, the

@@ -1,4 +1,5 @@
 // cruncher_verify_test - --verify catches a stream damaged between writing it and reading it back.
+// SPDX-License-Identifier: Zlib
 //
 // The damage comes through the cruncher's read-back seam, the way a failing disk or a file system
 // bug would deliver it, so the test needs no race with the file system.

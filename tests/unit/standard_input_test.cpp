@@ -1,4 +1,5 @@
 // standard_input_test - reading an input of unknown size to its end, within the size limit.
+// SPDX-License-Identifier: Zlib
 #include "loaded_file.h"
 
 #include <gtest/gtest.h>
