@@ -31,7 +31,7 @@ ensure_fuzzer_runtime() {
 
 build_fuzzers() {
     (cd "$root" && cmake --preset fuzz -B "$build")
-    cmake --build "$build" -j"${CRUNCH_BUILD_JOBS:-4}" --target decode_fuzzer round_trip_fuzzer
+    cmake --build "$build" -j"${CRUNCH_BUILD_JOBS:-4}" --target decode_fuzzer round_trip_fuzzer repeated_round_trip_fuzzer
 }
 
 prepare_fuzzers() {

@@ -145,6 +145,28 @@ def round_trip_inputs():
     }
 
 
+def repeated_round_trip_inputs():
+    """Seeds of repeated_round_trip_fuzzer: a size step, a 24-bit change step, then the pattern."""
+    rng = random.Random(15)
+
+    def seed(size_step, change_every, pattern):
+        return bytes([size_step]) + change_every.to_bytes(3, "big") + pattern
+
+    def pattern(n):
+        return bytes(rng.randrange(256) for _ in range(n))
+
+    return {
+        "period-200": seed(12, 0, pattern(200)),  # 256 KiB
+        "period-256-every-70000": seed(19, 70000, pattern(256)),
+        "period-63": seed(4, 0, pattern(63)),
+        "period-2046": seed(19, 0, pattern(2046)),
+        "period-2047": seed(4, 0, pattern(2047)),
+        "one-byte-every-70000": seed(19, 70000, b"\0"),
+        "period-3": seed(8, 0, b"abc"),
+        "text": seed(10, 30000, b"the quick brown fox jumps over the lazy dog; " * 3),
+    }
+
+
 def crunched(cruncher, inputs):
     results = {}
     with tempfile.TemporaryDirectory() as folder:
@@ -182,6 +204,7 @@ def main():
     decode.update(crunched(sys.argv[1], inputs))
     write_all(os.path.join(here, "corpus", "decode"), decode)
     write_all(os.path.join(here, "corpus", "round_trip"), inputs)
+    write_all(os.path.join(here, "corpus", "repeated_round_trip"), repeated_round_trip_inputs())
 
 
 if __name__ == "__main__":
