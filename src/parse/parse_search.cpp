@@ -6,10 +6,10 @@
 // path of eight tokens, or shorter path that reaches the end of the input, is a candidate; the
 // one that gets furthest wins, then the cheaper, then the one found first in depth-first order
 // with literals explored before matches. The tree has at most 255 inner nodes and lives in the
-// fixed node pool. Without a match table each inner node scans all maxDistance candidate
+// search's own fixed pool of nodes. Without a match table each inner node scans all maxDistance candidate
 // distances directly, so one search costs up to 255 * 2046 comparisons: simple and exact, but
-// slow. The longest match depends on the position alone, so the driver computes it once per
-// position beforehand (match_finder) and the search looks it up; the tree is the same.
+// slow. The longest match depends on the position alone, so the lookahead parse computes it once
+// per position beforehand (match_finder) and the search looks it up; the tree is the same.
 #include "parse_search.h"
 
 #include "match_finder.h"
@@ -17,7 +17,10 @@
 
 namespace crunch {
 
-ParseSearch::ParseSearch() : root(&nodePool[0]), best(&nodePool[1]) {}
+ParseSearch::ParseSearch()
+    : nodes(std::make_unique<SearchNode[]>(nodePoolSize)), root(&nodes[0]), best(&nodes[1])
+{
+}
 
 void ParseSearch::setInput(const std::uint8_t* bytes, std::int32_t sizeBytes)
 {
@@ -31,8 +34,7 @@ SearchNode* ParseSearch::searchFrom(std::int32_t position)
 {
     root->init(nullptr, NodeKind::Root, 0, position);
     best->init(nullptr, NodeKind::Result, 0, 0);
-    depth = 0;
-    used = expand<1>(root, 2, position, 0);
+    static_cast<void>(expand<1>(root, 2, position, 0));
     return best;
 }
 
@@ -56,7 +58,7 @@ std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next, std::int32
         return next;
     }
     if constexpr (NodeDepth <= searchDepth) {
-        SearchNode* literal = &nodePool[next++];
+        SearchNode* literal = &nodes[static_cast<std::size_t>(next++)];
         literal->init(node, NodeKind::Literal, cost + literalCostBits, p + 1);
         literal->setLiteral(data[p]);
         node->literalChild = literal;
@@ -64,7 +66,7 @@ std::int32_t ParseSearch::expand(SearchNode* node, std::int32_t next, std::int32
 
         const Match match = matchAt(p);
         if (match.length >= minMatchLength) {
-            SearchNode* child = &nodePool[next++];
+            SearchNode* child = &nodes[static_cast<std::size_t>(next++)];
             const std::int32_t childCost = cost + matchCostBits(match.distance, match.length);
             child->init(node, NodeKind::Match, childCost, p + match.length);
             child->setMatch(match.distance, match.length);

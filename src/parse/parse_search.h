@@ -6,12 +6,16 @@
 #include "search_node.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace crunch {
 
 class ParseSearch {
 public:
     ParseSearch();
+    // The root and result pointers lead into this search's own nodes.
+    ParseSearch(const ParseSearch&) = delete;
+    ParseSearch& operator=(const ParseSearch&) = delete;
 
     // Binds the input (owned by the caller) for the searches that follow.
     void setInput(const std::uint8_t* bytes, std::int32_t sizeBytes);
@@ -26,23 +30,23 @@ public:
     [[nodiscard]] SearchNode* searchFrom(std::int32_t position);
 
 private:
-    // Expands node at level NodeDepth (the root's expansion is level 1), taking pool entries from
-    // next on, and returns the next free entry. The level is a template argument, so the depth
-    // test of every level is settled at compile time; the entry count travels through the
-    // recursion as a value rather than through the member used, so that no node waits for the
-    // previous one's store to it. The members depth and used hold 0 and the final count after
-    // a search. The node's position and cost come as values too, for the same reason.
+    // Expands node at level NodeDepth (the root's expansion is level 1), taking nodes from next
+    // on, and returns the next free one. The level is a template argument, so the depth test of
+    // every level is settled at compile time; the node count, the node's position and its cost
+    // travel through the recursion as values, so that no node waits for a store by the one before.
     template <std::int32_t NodeDepth>
     [[nodiscard]] std::int32_t expand(SearchNode* node, std::int32_t next, std::int32_t p, std::int32_t cost);
     [[nodiscard]] Match matchAt(std::int32_t position) const;
 
-    std::int32_t depth = 0;
     std::int32_t length = 0;
     const std::uint8_t* data = nullptr;
+    const Match* matchTable = nullptr;
+    // nodePoolSize nodes, owned by this search alone. Node 0 is the root, node 1 the result
+    // holder; the rest are handed out in order during one search, so that a search never
+    // allocates. (On the heap: the search runs measurably faster than with the nodes inside.)
+    std::unique_ptr<SearchNode[]> nodes;
     SearchNode* root;
     SearchNode* best;
-    std::int32_t used = 0;
-    const Match* matchTable = nullptr;
 };
 
 } // namespace crunch

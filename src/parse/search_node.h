@@ -1,4 +1,4 @@
-// search_node - one candidate token of the parse search tree, and the fixed pool they live in.
+// search_node - one candidate token of the parse search tree, and how many a search needs.
 // SPDX-License-Identifier: Zlib
 #pragma once
 
@@ -35,11 +35,10 @@ public:
     SearchNode* matchChild = nullptr;
 };
 
-// Entry 0 is the root, entry 1 the result holder; the rest are handed out in order during one
-// search. Eight levels of a binary tree need at most 2 + 4 + ... + 256 = 510 children, so 512
-// entries hold every tree and a search never allocates.
+// A search looks eight tokens ahead. Eight levels of a binary tree need at most
+// 2 + 4 + ... + 256 = 510 children, so with the root and the result holder 512 nodes hold every
+// tree.
 inline constexpr std::int32_t searchDepth = 8;
 inline constexpr std::int32_t nodePoolSize = 512;
-extern SearchNode nodePool[nodePoolSize];
 
 } // namespace crunch

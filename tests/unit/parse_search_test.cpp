@@ -107,22 +107,28 @@ TEST(ParseSearch, ChoosesTheExpectedPath)
     }
 }
 
+// The root of the tree a search built, reached from its result.
+const SearchNode& rootOf(const SearchNode* result)
+{
+    while (result->parent != nullptr) {
+        result = result->parent;
+    }
+    return *result;
+}
+
 TEST(ParseSearch, PositionZeroHasOnlyALiteralChild)
 {
     const std::string input = "aaaaaaaa";
     ParseSearch search;
     search.setInput(reinterpret_cast<const std::uint8_t*>(input.data()), static_cast<std::int32_t>(input.size()));
-    // Child links are only ever set, never cleared, so clear the root's before looking.
-    nodePool[0].literalChild = nullptr;
-    nodePool[0].matchChild = nullptr;
-    static_cast<void>(search.searchFrom(0));
-    ASSERT_NE(nodePool[0].literalChild, nullptr);
-    EXPECT_EQ(nodePool[0].literalChild->kind, NodeKind::Literal);
-    EXPECT_EQ(nodePool[0].literalChild->position, 1);
-    EXPECT_EQ(nodePool[0].matchChild, nullptr);
-    // From position 1 the same root does get a match child: the check above can fail.
-    static_cast<void>(search.searchFrom(1));
-    EXPECT_NE(nodePool[0].matchChild, nullptr);
+    const SearchNode& root = rootOf(search.searchFrom(0));
+    EXPECT_EQ(root.kind, NodeKind::Root);
+    ASSERT_NE(root.literalChild, nullptr);
+    EXPECT_EQ(root.literalChild->kind, NodeKind::Literal);
+    EXPECT_EQ(root.literalChild->position, 1);
+    EXPECT_EQ(root.matchChild, nullptr);
+    // From position 1 the root does get a match child: the check above can fail.
+    EXPECT_NE(rootOf(search.searchFrom(1)).matchChild, nullptr);
 }
 
 } // namespace
