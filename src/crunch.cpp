@@ -4,6 +4,7 @@
 
 #include "crunch_writer.h"
 #include "lookahead_parse.h"
+#include "match_finder.h"
 #include "optimal_parse.h"
 #include "stream_decoder.h"
 
@@ -59,6 +60,15 @@ Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::in
     return Status::Ok;
 }
 
+// Runs a parser with the fastest match finder this machine has, giving the answers it needs.
+template <typename Parse>
+std::int64_t parseWith(std::span<const std::uint8_t> input, CrunchWriter& writer)
+{
+    MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, Parse::matchForms);
+    Parse parse;
+    return parse.parse(input, finder, writer);
+}
+
 } // namespace
 
 const char* describe(Status status)
@@ -93,14 +103,8 @@ CrunchResult crunch(std::span<const std::uint8_t> input, const ByteSink& sink, M
     }
     try {
         CrunchWriter writer(sink);
-        std::int64_t bits = 0;
-        if (mode == Mode::Optimal) {
-            OptimalParse parse;
-            bits = parse.crunch(input, writer);
-        } else {
-            LookaheadParse parse;
-            bits = parse.crunch(input, writer);
-        }
+        const std::int64_t bits =
+            mode == Mode::Optimal ? parseWith<OptimalParse>(input, writer) : parseWith<LookaheadParse>(input, writer);
         writer.finish();
         return {Status::Ok, bits};
     } catch (const std::bad_alloc&) {

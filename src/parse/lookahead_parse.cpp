@@ -8,19 +8,16 @@
 // times faster. The table costs four bytes per input byte.
 #include "lookahead_parse.h"
 
-#include "match_finder.h"
-
 #include <array>
 #include <memory>
 
 namespace crunch {
 
-std::int64_t LookaheadParse::crunch(std::span<const std::uint8_t> input, CrunchWriter& writer)
+std::int64_t LookaheadParse::parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer)
 {
     const auto size = static_cast<std::int32_t>(input.size());
     search.setInput(input.data(), size);
     const auto table = std::make_unique_for_overwrite<Match[]>(input.size());
-    MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, MatchForms::LongOnly);
     finder.scanBackward(input, [&table](std::int32_t at, const PositionMatch& match) {
         table[static_cast<std::size_t>(at)] = match.longest;
     });

@@ -40,12 +40,11 @@ constexpr std::int64_t costRingSize = 1 << 16;
 static_assert(costRingSize > maxMatchLength);
 }
 
-std::int64_t OptimalParse::crunch(std::span<const std::uint8_t> input, CrunchWriter& writer)
+std::int64_t OptimalParse::parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer)
 {
     chosen.assign(input.size(), Match{});
     costs.assign(static_cast<std::size_t>(costRingSize), 0);
     restCost(static_cast<std::int64_t>(input.size())) = 0;
-    MatchFinder finder;
     finder.scanBackward(input, [this](std::int32_t position, const PositionMatch& match) {
         choose(position, match);
     });

@@ -11,12 +11,18 @@
 
 namespace crunch {
 
+// A parser: takes the input and a match finder, hands tokens to the writer. Its peer is
+// LookaheadParse, with the same shape.
 class OptimalParse {
 public:
+    // The answers this parse needs from its match finder: the short-form match as well.
+    static constexpr MatchForms matchForms = MatchForms::LongAndShort;
+
     // Writes the tokens of a cheapest parse of input and returns their total cost in bits (the
-    // end marker is not included). Deterministic: the same input always gives the same tokens.
-    // Needs four bytes per input byte besides the input; std::bad_alloc when they are not there.
-    [[nodiscard]] std::int64_t crunch(std::span<const std::uint8_t> input, CrunchWriter& writer);
+    // end marker is not included). finder must give matchForms. Deterministic: the same input
+    // always gives the same tokens. Needs four bytes per input byte besides the input;
+    // std::bad_alloc when they are not there.
+    [[nodiscard]] std::int64_t parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer);
 
 private:
     void choose(std::int32_t position, const PositionMatch& match);

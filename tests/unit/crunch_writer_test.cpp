@@ -125,9 +125,10 @@ TEST(CrunchWriter, WritesExactlyTheBitsTheSearchCounted)
         EXPECT_LT(spareBits, 8);
 
         LookaheadParse parse;
+        MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, LookaheadParse::matchForms);
         std::int64_t reportedCost = 0;
         const auto driven = writtenStream([&](CrunchWriter& writer) {
-            reportedCost = parse.crunch({bytes, input.size()}, writer);
+            reportedCost = parse.parse({bytes, input.size()}, finder, writer);
         });
         EXPECT_EQ(driven, stream);
         EXPECT_EQ(reportedCost, totalCost);

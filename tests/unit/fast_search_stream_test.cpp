@@ -1,9 +1,11 @@
 // fast_search_stream_test - the lookahead parse with its match table chooses the tokens of the direct-scan search.
 // SPDX-License-Identifier: Zlib
 #include "corpus.h"
+#include "counter_kernels.h"
 #include "crunch_writer.h"
 #include "generated_inputs.h"
 #include "lookahead_parse.h"
+#include "match_finder.h"
 #include "parse_search.h"
 #include "sanitized_build.h"
 #include "search_tokens.h"
@@ -40,12 +42,16 @@ struct Case {
     Bytes input;
 };
 
-// The tokens of the cruncher's own lookahead mode, read back from its stream; nullopt when the
-// stream cannot be read back.
-std::optional<std::vector<testing::Token>> crunchedByCruncher(const Bytes& input)
+// The tokens of the lookahead parse with its match table, read back from its stream; nullopt when
+// the stream cannot be read back. By default the finder is the one the cruncher uses.
+std::optional<std::vector<testing::Token>> crunchedByCruncher(const Bytes& input,
+                                                               const CounterKernel& kernel = fastestKernel(),
+                                                               MatchMethod method = MatchMethod::Adaptive)
 {
     LookaheadParse parse;
-    const auto stream = testing::writtenStream([&](CrunchWriter& writer) { (void)parse.crunch(input, writer); });
+    MatchFinder finder(kernel, method, LookaheadParse::matchForms);
+    const auto stream =
+        testing::writtenStream([&](CrunchWriter& writer) { (void)parse.parse(input, finder, writer); });
     return testing::readTokens(stream);
 }
 
@@ -82,6 +88,25 @@ TEST(FastSearchStream, EqualsTheDirectSearchStream)
         {"period 130", testing::periodicBytes(130, 20000 / pieceScale, 4)},
         {"blocks at 2046", testing::repeatAtDistance(300, 2046, 5)},
     });
+}
+
+// Every kernel and every method of finding the matches gives the parse the same table.
+TEST(FastSearchStream, EveryMatchFinderGivesTheDirectSearchStream)
+{
+    const Bytes inputs[] = {testing::randomBytes(4000, 2, 6), testing::randomWords(20000 / pieceScale, 300, 7),
+                            testing::periodicBytes(129, 9000, 8)};
+    for (const Bytes& input : inputs) {
+        const auto direct = std::optional(crunchedByDirectSearch(input));
+        for (const CounterKernel* kernel : counterKernels) {
+            if (!kernel->available()) {
+                continue;
+            }
+            for (const MatchMethod method : {MatchMethod::Adaptive, MatchMethod::Pairs, MatchMethod::Counters}) {
+                EXPECT_EQ(crunchedByCruncher(input, *kernel, method), direct)
+                    << kernel->name << ", method " << static_cast<int>(method) << ", " << input.size() << " bytes";
+            }
+        }
+    }
 }
 
 TEST(FastSearchStream, EqualsTheDirectSearchStreamOnCorpusPieces)

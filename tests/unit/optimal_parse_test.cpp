@@ -40,7 +40,8 @@ Crunched crunchWith(Mode mode, const Bytes& input)
 // The stream of one OptimalParse object, which may have crunched other inputs before.
 Bytes crunchedBy(OptimalParse& parse, const Bytes& input)
 {
-    return testing::writtenStream([&](CrunchWriter& writer) { (void)parse.crunch(input, writer); });
+    MatchFinder finder;
+    return testing::writtenStream([&](CrunchWriter& writer) { (void)parse.parse(input, finder, writer); });
 }
 
 Bytes expand(const Bytes& stream)
