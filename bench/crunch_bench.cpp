@@ -202,10 +202,10 @@ int main(int argc, char** argv)
     scalingTable(setup);
     kernelTable(repeats);
 
-    // The optimal mode, when this build has it, against the default mode.
+    // The optimal mode against the default mode, on the corpus and on the worst cases.
     std::printf("\n--optimal against the default mode\n");
     std::printf("%-16s %9s %9s %8s %8s %6s\n", "file", "default", "optimal", "gain %", "time", "x dflt");
-    bool optimalWorks = true;
+    bool optimalCrunches = true;
     std::vector<std::pair<std::string, double>> optimalCases;
     for (const std::string& name : names) {
         optimalCases.emplace_back(name, -1.0);
@@ -219,17 +219,16 @@ int main(int argc, char** argv)
         const auto plainSize = sizeOf(plain / (name + ".pck"));
         const auto optimalSize = sizeOf(optimal / (name + ".pck"));
         if (t.status != 0 || optimalSize == 0) {
-            std::printf("%-16s --optimal is not available in this build (exit status %d)\n", name.c_str(), t.status);
-            optimalWorks = false;
-            break;
+            std::printf("%-16s --optimal failed (exit status %d)\n", name.c_str(), t.status);
+            optimalCrunches = false;
+            continue;
         }
         std::printf("%-16s %9ju %9ju %8.2f %8.3f %6.2f\n", name.c_str(), plainSize, optimalSize,
                     100.0 * (static_cast<double>(plainSize) - static_cast<double>(optimalSize)) / static_cast<double>(plainSize),
                     t.seconds, t.seconds / defaultSeconds);
     }
-    if (!optimalWorks) {
-        std::printf("(not counted in the verdict)\n");
-    }
+    std::printf("\n");
+    verdict(optimalCrunches, "every file crunches with --optimal");
 
     countVerdict(printM6502Table(cruncher, corpus.string(), work.string()));
 

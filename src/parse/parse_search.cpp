@@ -6,9 +6,9 @@
 // path of eight tokens, or shorter path that reaches the end of the input, is a candidate; the
 // one that gets furthest wins, then the cheaper, then the one found first in depth-first order
 // with literals explored before matches. The tree has at most 255 inner nodes and lives in the
-// search's own fixed pool of nodes. Without a match table each inner node scans all maxDistance candidate
-// distances directly, so one search costs up to 255 * 2046 comparisons: simple and exact, but
-// slow. The longest match depends on the position alone, so the lookahead parse computes it once
+// search's own fixed set of nodes. Without a match table each inner node scans all maxDistance
+// candidate distances directly, so one search costs up to 255 * 2046 comparisons: simple and
+// exact, but slow. The longest match depends on the position alone, so the lookahead parse computes it once
 // per position beforehand (match_finder) and the search looks it up; the tree is the same.
 #include "parse_search.h"
 

@@ -1,5 +1,6 @@
 // command_line_test - the options of both built programs: help, version, the end of options, file names.
 // SPDX-License-Identifier: Zlib
+#include "file_reader.h"
 #include "process_runner.h"
 #include "worked_streams.h"
 

@@ -1,6 +1,7 @@
 // cruncher_cli_test - the built cruncher in scratch folders: report text, exit status, files left.
 // SPDX-License-Identifier: Zlib
 #include "process_runner.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -20,31 +21,16 @@ std::string report(const std::string& path, int originalSize, int crunchedSize)
            "\nCrunched size:" + std::to_string(crunchedSize) + "\n";
 }
 
-struct WorkedInput {
-    const char* name;
-    std::string content;
-    std::string stream;
-    int crunchedSize;  // (58 + token bits) / 8 + 1
-};
-
-const WorkedInput workedInputs[] = {
-    {"empty", "", std::string("\xFF\x00\xFF\x80", 4), 8},
-    {"a", "a", std::string("\x7F\x61\x00\xFF\xC0", 5), 9},
-    {"abc", "abc", std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7), 11},
-    {"aaaa", "aaaa", std::string("\x67\x61\x00\x00\xFF\xFC", 6), 10},
-    {"abcabcabcabc", "abcabcabcabc", std::string("\x1E\x61\x62\x63\x02\x1F\x00\xFF\xF0", 9), 13},
-};
-
 TEST(CruncherCli, WorkedInputs)
 {
-    for (const WorkedInput& w : workedInputs) {
-        ScratchDir dir(std::string("cruncher-worked-") + w.name);
-        dir.writeFile(w.name, w.content);
+    for (const WorkedStream& w : workedStreams()) {
+        ScratchDir dir("cruncher-worked-" + w.name);
+        dir.writeFile(w.name, w.input);
         const ProcessResult r = runProgram(CRUNCHER_PATH, {w.name}, dir.path());
         EXPECT_EQ(r.exitStatus, 0) << w.name;
-        EXPECT_EQ(r.output, report(w.name, static_cast<int>(w.content.size()), w.crunchedSize)) << w.name;
-        EXPECT_EQ(dir.entries(), (Names{w.name, std::string(w.name) + ".pck"})) << w.name;
-        EXPECT_EQ(dir.readFile(std::string(w.name) + ".pck"), w.stream) << w.name;
+        EXPECT_EQ(r.output, report(w.name, static_cast<int>(w.input.size()), w.reportedSize)) << w.name;
+        EXPECT_EQ(dir.entries(), (Names{w.name, w.name + ".pck"})) << w.name;
+        EXPECT_EQ(dir.readFile(w.name + ".pck"), w.streamText()) << w.name;
     }
 }
 
@@ -57,8 +43,8 @@ TEST(CruncherCli, SeveralFilesInOneRun)
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.output, report("abc", 3, 11) + report("aaaa", 4, 10));
     EXPECT_EQ(dir.entries(), (Names{"aaaa", "aaaa.pck", "abc", "abc.pck"}));
-    EXPECT_EQ(dir.readFile("abc.pck"), workedInputs[2].stream);
-    EXPECT_EQ(dir.readFile("aaaa.pck"), workedInputs[3].stream);
+    EXPECT_EQ(dir.readFile("abc.pck"), workedStream("abc").streamText());
+    EXPECT_EQ(dir.readFile("aaaa.pck"), workedStream("aaaa").streamText());
 }
 
 TEST(CruncherCli, NoArguments)
@@ -79,7 +65,7 @@ TEST(CruncherCli, StopsAtTheFirstMissingFile)
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.output, report("a", 1, 9) + "Unable to open file\n");
     EXPECT_EQ(dir.entries(), (Names{"a", "a.pck", "c"}));
-    EXPECT_EQ(dir.readFile("a.pck"), workedInputs[1].stream);
+    EXPECT_EQ(dir.readFile("a.pck"), workedStream("a").streamText());
 }
 
 // Every file below the scratch folder, as relative paths, sorted.
@@ -118,7 +104,7 @@ TEST(CruncherCli, OutputNameAppendsPckToThePathAsPassed)
         Names expected{c.file, c.output};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(allFiles(dir), expected) << c.argument;
-        EXPECT_EQ(dir.readFile(c.output), workedInputs[2].stream) << c.argument;
+        EXPECT_EQ(dir.readFile(c.output), workedStream("abc").streamText()) << c.argument;
     }
 }
 

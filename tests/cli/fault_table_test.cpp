@@ -14,6 +14,7 @@
 #include "process_runner.h"
 #include "sanitized_build.h"
 #include "stream_builder.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ namespace fs = std::filesystem;
 enum class Program { Cruncher, Uncruncher };
 enum class Wrapper { None, Strace, Unprivileged, MemoryLimit, FileSizeLimit };
 
-const std::string workedAbc("\x1F\x61\x62\x63\x00\xFF\xF0", 7);
+const std::string workedAbc = workedStream("abc").streamText();
 const std::string abcReport = "\nOriginal size:3\nCrunched size:11\n";
 constexpr int rowTimeoutSeconds = 20;
 
@@ -496,10 +497,9 @@ std::vector<FaultCase> faultCases()
 #ifndef _WIN32
     addPosixCases(cases);
 #endif
-    addStrictPrefixes(cases, "empty stream", std::string("\xFF\x00\xFF\x80", 4));
-    addStrictPrefixes(cases, "abc stream", workedAbc);
-    addStrictPrefixes(cases, "aaaa stream", std::string("\x67\x61\x00\x00\xFF\xFC", 6));
-    addStrictPrefixes(cases, "abcabcabcabc stream", std::string("\x1E\x61\x62\x63\x02\x1F\x00\xFF\xF0", 9));
+    for (const std::string name : {"empty", "abc", "aaaa", "abcabcabcabc"}) {
+        addStrictPrefixes(cases, name + " stream", workedStream(name).streamText());
+    }
     addStrictPrefixes(cases, "long offset stream", longOffsetStream());
     return cases;
 }

@@ -1,5 +1,6 @@
 // golden_files_test - small inputs and their exact crunched bytes, checked in both directions.
 // SPDX-License-Identifier: Zlib
+#include "file_reader.h"
 #include "process_runner.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,9 @@
 // outputs that are not regular files are written as they are. POSIX only: the cases need
 // symbolic links, permission bits, a umask, FIFOs and /dev/stdout.
 #ifndef _WIN32
+#include "file_reader.h"
 #include "process_runner.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-const std::string abcStream("\x1F\x61\x62\x63\x00\xFF\xF0", 7);
+const std::string abcStream = workedStream("abc").streamText();
 
 // Runs the uncruncher on the abc stream in dir, expecting it to succeed silently.
 void expandAbcInto(const ScratchDir& dir, const std::string& output)

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,15 +40,6 @@ std::vector<RoundTripInput> corpusInputs()
 
 std::string asString(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-std::string randomBytes(std::mt19937& random, std::size_t count)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<char>(random() & 0xFF));
-    }
-    return bytes;
-}
-
 std::string shortPeriods()
 {
     std::string text;
@@ -66,11 +55,19 @@ std::string shortPeriods()
 // A random block and its copy at distances either side of the longest one a match can use.
 std::string repeatsNearTheReach()
 {
-    std::mt19937 random(2046);
     std::string bytes;
     for (const std::size_t distance : {2044, 2045, 2046, 2047, 2048}) {
-        const std::string block = randomBytes(random, 40);
-        bytes += block + randomBytes(random, distance - block.size()) + block;
+        bytes += asString(repeatAtDistance(40, distance, static_cast<std::uint32_t>(distance)));
+    }
+    return bytes;
+}
+
+// Five copies each of random blocks as long as the periods either side of both offset forms' reach.
+std::string periodsAtTheReaches()
+{
+    std::string bytes;
+    for (const std::size_t period : {128, 129, 2046, 2047}) {
+        bytes += asString(periodicBytes(period, 5 * period, static_cast<std::uint32_t>(period)));
     }
     return bytes;
 }
@@ -82,31 +79,13 @@ std::vector<RoundTripInput> generatedInputs()
         {"run_65536", [] { return std::string(65536, 'r'); }},
         {"runs_over_65535", [] { return std::string(70000, 'r') + "x" + std::string(140000, '\0'); }},
         {"short_periods", shortPeriods},
-        {"random_bytes", [] {
-             std::mt19937 random(7);
-             return randomBytes(random, 20000);
-         }},
+        {"random_bytes", [] { return asString(randomBytes(20000, 256, 7)); }},
         {"repeats_near_the_reach", repeatsNearTheReach},
         // Stand-ins for the corpus's text and tables, so that a clone without it is covered too.
         {"words", [] { return asString(randomWords(200000, 2000, 31)); }},
         {"records", [] { return asString(recordBytes(8000, 32)); }},
-        {"two_letters", [] {
-             std::mt19937 random(2);
-             std::string bytes = randomBytes(random, 30000);
-             std::transform(bytes.begin(), bytes.end(), bytes.begin(), [](char c) { return (c & 1) != 0 ? 'b' : 'a'; });
-             return bytes;
-         }},
-        {"periods_128_129_2046_2047", [] {
-             std::mt19937 random(129);
-             std::string bytes;
-             for (const std::size_t period : {128, 129, 2046, 2047}) {
-                 const std::string unit = randomBytes(random, period);
-                 for (int i = 0; i < 5; ++i) {
-                     bytes += unit;
-                 }
-             }
-             return bytes;
-         }},
+        {"two_letters", [] { return asString(randomBytes(30000, 2, 2)); }},
+        {"periods_128_129_2046_2047", periodsAtTheReaches},
     };
 }
 

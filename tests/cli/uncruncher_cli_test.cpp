@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #include "process_runner.h"
 #include "stream_builder.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,15 @@ const std::string usage = "Nothing to decompress!!\nUsage:\nuncruncher inputfile
 
 TEST(UncruncherCli, ExpandsTheWorkedStreams)
 {
-    struct Case {
-        std::string stream;
-        std::string output;
-    };
-    const Case cases[] = {
-        {std::string("\xFF\x00\xFF\x80", 4), ""},
-        {std::string("\x7F\x61\x00\xFF\xC0", 5), "a"},
-        {std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7), "abc"},
-        {std::string("\x67\x61\x00\x00\xFF\xFC", 6), "aaaa"},
-        {std::string("\x1E\x61\x62\x63\x02\x1F\x00\xFF\xF0", 9), "abcabcabcabc"},
-    };
-    for (const Case& c : cases) {
+    for (const WorkedStream& w : workedStreams()) {
         ScratchDir dir("uncruncher-worked");
-        dir.writeFile("in.pck", c.stream);
+        dir.writeFile("in.pck", w.streamText());
         dir.writeFile("out", std::string(100, 'x'));  // an existing output is replaced whole
         const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"in.pck", "out"}, dir.path());
-        EXPECT_EQ(r.exitStatus, 0) << c.output;
-        EXPECT_EQ(r.output, "") << c.output;
-        EXPECT_EQ(dir.entries(), (Names{"in.pck", "out"})) << c.output;
-        EXPECT_EQ(dir.readFile("out"), c.output);
+        EXPECT_EQ(r.exitStatus, 0) << w.name;
+        EXPECT_EQ(r.output, "") << w.name;
+        EXPECT_EQ(dir.entries(), (Names{"in.pck", "out"})) << w.name;
+        EXPECT_EQ(dir.readFile("out"), w.input) << w.name;
     }
 }
 
@@ -62,7 +52,7 @@ TEST(UncruncherCli, UsageWhenArgumentsAreMissing)
 {
     for (const Names& args : {Names{}, Names{"abc.pck"}}) {
         ScratchDir dir("uncruncher-usage");
-        dir.writeFile("abc.pck", std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7));
+        dir.writeFile("abc.pck", workedStream("abc").streamText());
         const ProcessResult r = runProgram(UNCRUNCHER_PATH, args, dir.path());
         EXPECT_EQ(r.exitStatus, 1) << args.size();
         EXPECT_EQ(r.output, usage) << args.size();
@@ -82,7 +72,7 @@ TEST(UncruncherCli, MissingInputCreatesNoOutput)
 TEST(UncruncherCli, MalformedInputCreatesNoOutput)
 {
     const std::string streams[] = {
-        std::string("\x1E\x61\x62\x63\x02\x1F\x00", 7),  // ends before its end marker
+        workedStream("abcabcabcabc").streamText().substr(0, 7),  // ends before its end marker
         std::string("\x5F\x61\x05\x00\xFF\xF0", 6),      // a match reaching before the start
         std::string("\xBF\x00\x00\xFF\xE0", 5),          // a repeat before any output
     };
@@ -99,7 +89,7 @@ TEST(UncruncherCli, MalformedInputCreatesNoOutput)
 TEST(UncruncherCli, ArgumentsAfterTheSecondAreIgnored)
 {
     ScratchDir dir("uncruncher-extra-arguments");
-    dir.writeFile("abc.pck", std::string("\x1F\x61\x62\x63\x00\xFF\xF0", 7));
+    dir.writeFile("abc.pck", workedStream("abc").streamText());
     const ProcessResult r = runProgram(UNCRUNCHER_PATH, {"abc.pck", "out", "extra", "more.pck"}, dir.path());
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.output, "");

@@ -5,6 +5,7 @@
 // programs then fail as with any file they cannot use: the usual message and exit status, the
 // file held open untouched, and no partial or temporary output left beside it.
 #include "process_runner.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string abcStream("\x1F\x61\x62\x63\x00\xFF\xF0", 7);
+const std::string abcStream = workedStream("abc").streamText();
 const std::string abcReport = "\nOriginal size:3\nCrunched size:11\n";
 
 // Holds a file open with no sharing at all while it lives.

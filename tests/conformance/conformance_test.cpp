@@ -11,6 +11,7 @@
 // which the cruncher never writes but every decoder must read. Their expected outputs come from
 // the input files or, for the crafted ones, from a plain copy loop beside the test-only builder,
 // never from a decoder.
+#include "file_reader.h"
 #include "process_runner.h"
 #include "stream_builder.h"
 #include "worked_streams.h"

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #include "corpus.h"
 
-#include "process_runner.h"
+#include "file_reader.h"
 
 #include <algorithm>
 #include <cctype>

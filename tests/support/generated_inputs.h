@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <random>
@@ -63,6 +64,68 @@ inline Bytes randomWords(std::size_t size, std::size_t vocabularySize, std::uint
         bytes.push_back(' ');
     }
     bytes.resize(size);
+    return bytes;
+}
+
+// Runs of random length over a small alphabet: long equal stretches with many near-equal ones.
+inline Bytes randomRuns(std::size_t size, std::uint32_t longestRun, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes;
+    while (bytes.size() < size) {
+        const auto run = 1 + random() % longestRun;
+        bytes.insert(bytes.end(), std::min<std::size_t>(run, size - bytes.size()), static_cast<std::uint8_t>(random() % 3));
+    }
+    return bytes;
+}
+
+// A random pattern of the given period, repeated, with a few bytes changed so that matches at
+// the period and at its neighbours end at different places.
+inline Bytes periodicWithFewChanges(std::size_t size, std::size_t period, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    const Bytes pattern = randomBytes(period, 256, seed);
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = pattern[i % period];
+    }
+    for (int change = 0; change < 6; ++change) {
+        bytes[random() % size] ^= 0x5A;
+    }
+    return bytes;
+}
+
+// A random pattern of the given period repeated to size bytes, with the byte at every multiple
+// of changeEvery (none when 0) changed: matches at the period end at the changes.
+inline Bytes periodicWithChanges(std::size_t period, std::size_t size, std::size_t changeEvery, std::uint32_t seed)
+{
+    Bytes bytes = periodicBytes(period, size, seed);
+    for (std::size_t at = changeEvery; changeEvery != 0 && at < size; at += changeEvery) {
+        bytes[at] ^= 0x5A;
+    }
+    return bytes;
+}
+
+// Two periodic stretches of stretch bytes each, one after the other (for stretches longer than
+// the length cap: matches cut by the cap at two periods in turn).
+inline Bytes twoPeriods(std::size_t first, std::size_t second, std::size_t stretch, std::uint32_t seed)
+{
+    Bytes bytes = periodicBytes(first, stretch, seed);
+    const Bytes rest = periodicBytes(second, stretch, seed + 1);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// One random piece copied to several places: equally long matches at several distances, some
+// short-form and some long-form, so the nearest must be chosen among them.
+inline Bytes repeatedPieces(std::size_t size, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Bytes bytes = randomBytes(size, 256, seed);
+    const Bytes piece = randomBytes(40, 256, seed + 1);
+    for (std::size_t at = 0; at + piece.size() < size; at += piece.size() + random() % 200) {
+        std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     return bytes;
 }
 

@@ -6,11 +6,11 @@
 #include "process_runner.h"
 
 #include "current_process.h"
+#include "file_reader.h"
 #include "utf8_path.h"
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace crunch::testing {
 
@@ -86,12 +86,6 @@ std::vector<std::string> ScratchDir::entries() const
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string readFileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace crunch::testing

@@ -74,6 +74,4 @@ private:
     std::filesystem::path root;
 };
 
-std::string readFileBytes(const std::filesystem::path& path);
-
 } // namespace crunch::testing

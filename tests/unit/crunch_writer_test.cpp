@@ -1,17 +1,18 @@
 // crunch_writer_test - the bytes the writer lays out, and that every search cost is what it writes.
 // SPDX-License-Identifier: Zlib
 #include "crunch_writer.h"
+#include "generated_inputs.h"
 #include "lookahead_parse.h"
 #include "parse_search.h"
 #include "search_tokens.h"
 #include "stream_builder.h"
+#include "worked_streams.h"
 #include "written_stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,7 @@ void literals(CrunchWriter& w, const std::string& text)
 TEST(CrunchWriter, LaysOutFlagBytesAndTokens)
 {
     const WriterCase cases[] = {
-        {"no tokens: the end marker alone", [](CrunchWriter&) {}, {0xFF, 0x00, 0xFF, 0x80}},
+        {"no tokens: the end marker alone", [](CrunchWriter&) {}, testing::workedStream("empty").stream},
         {"first data byte follows the flag byte at offset 0", [](CrunchWriter& w) { literals(w, "x"); },
          {0x7F, 0x78, 0x00, 0xFF, 0xC0}},
         {"a full flag byte is followed by its eight data bytes", [](CrunchWriter& w) { literals(w, "abcdefghi"); },
@@ -62,36 +63,13 @@ TEST(CrunchWriter, LaysOutFlagBytesAndTokens)
 // Inputs that exercise literals, short and long distances, runs and the depth limit.
 std::vector<std::string> generatedInputs()
 {
-    std::mt19937 random(12345);
-    const auto byteAt = [&random](int range) { return static_cast<char>(random() % static_cast<unsigned>(range)); };
-
-    const char* words[] = {"the ", "crunch ", "stream ", "of ", "bits ", "flag ", "byte ", "and ", "match "};
-    std::string text;
-    while (text.size() < 3000) {
-        text += words[random() % std::size(words)];
-    }
-
-    std::string blocks;
-    std::string block;
-    for (int i = 0; i < 300; ++i) {
-        block.push_back(byteAt(256));
-    }
-    while (blocks.size() < 5000) {
-        blocks += block;
-        blocks[blocks.size() - 1 - random() % 300] = byteAt(256);  // near and far repeats with damage
-        for (int i = 0; i < 900; ++i) {
-            blocks.push_back(byteAt(256));
-        }
-    }
-
-    std::string mixed;
-    while (mixed.size() < 3000) {
-        mixed += std::string(1 + random() % 40, byteAt(4));
-        for (int i = 0; i < 20; ++i) {
-            mixed.push_back(byteAt(3));
-        }
-    }
-    return {text, blocks, mixed};
+    const auto text = [](const testing::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    return {
+        text(testing::randomWords(3000, 9, 1)),
+        text(testing::repeatedPieces(5000, 2)),
+        text(testing::repeatAtDistance(300, 1900, 3)),
+        text(testing::randomRuns(3000, 40, 4)),
+    };
 }
 
 TEST(CrunchWriter, WritesExactlyTheBitsTheSearchCounted)

@@ -10,6 +10,7 @@
 #include "generated_inputs.h"
 #include "plain_in_place.h"
 #include "stream_builder.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -90,25 +91,27 @@ struct StatsCase {
     std::int64_t gap;  // worked out by hand from the byte each token reads last
 };
 
+Bytes joined(Bytes first, const Bytes& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+Bytes worked(const std::string& name) { return testing::workedStream(name).stream; }
+
 std::vector<StatsCase> statsCases()
 {
     return {
         // Nothing is written: the buffer needs only hold the 4-byte stream.
-        {"worked empty", {0xFF, 0x00, 0xFF, 0x80}, "", 0, 0, 0, 4},
+        {"worked empty", worked("empty"), "", 0, 0, 0, 4},
         // Literals never catch up with their reading: the stream's own size decides.
-        {"worked a", {0x7F, 0x61, 0x00, 0xFF, 0xC0}, "a", 1, 0, 0, 4},
-        {"worked abc", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, "abc", 3, 0, 0, 4},
+        {"worked a", worked("a"), "a", 1, 0, 0, 4},
+        {"worked abc", worked("abc"), "abc", 3, 0, 0, 4},
         // The repeat writes output bytes 1..3 after 3 stream bytes: lead 1, 1 - (4 - 6) = 3.
-        {"worked aaaa", {0x67, 0x61, 0x00, 0x00, 0xFF, 0xFC}, "aaaa", 1, 0, 1, 3},
+        {"worked aaaa", worked("aaaa"), "aaaa", 1, 0, 1, 3},
         // The match takes the flag byte 1F for its value bits before writing up to byte 11 with
         // 6 stream bytes read: lead 6, 6 - (12 - 9) = 3.
-        {"worked abcabcabcabc",
-         {0x1E, 0x61, 0x62, 0x63, 0x02, 0x1F, 0x00, 0xFF, 0xF0},
-         "abcabcabcabc",
-         3,
-         1,
-         0,
-         3},
+        {"worked abcabcabcabc", worked("abcabcabcabc"), "abcabcabcabc", 3, 1, 0, 3},
         // The repeat's code ends with the first flag byte; the next is taken only by the end
         // marker, after the repeat wrote: lead 10 - 4 = 6, 6 - (10 - 8) = 4 (3 if it counted).
         {"a flag byte used up by a token is replaced only when the next token needs a bit",
@@ -118,13 +121,8 @@ std::vector<StatsCase> statsCases()
         {"long form at distance 1 counts as a match",
          StreamBuilder().literal('z').bit(1).longOffset(0).gamma(1).endMarker().stream(), "zzzz", 1, 1, 0, 3},
         // Bytes after the end marker are part of what is loaded: 0 - (3 - 11) = 8.
-        {"bytes after the end marker count in the stream's size",
-         {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0, 0x80, 0x05, 0xFF, 0xFF},
-         "abc",
-         3,
-         0,
-         0,
-         8},
+        {"bytes after the end marker count in the stream's size", joined(worked("abc"), {0x80, 0x05, 0xFF, 0xFF}),
+         "abc", 3, 0, 0, 8},
     };
 }
 
@@ -145,7 +143,7 @@ TEST(InPlaceDecode, FiguresOfHandWorkedStreams)
 
 TEST(InPlaceDecode, DamagedStreamsAreReportedAsDamageNotAsOverwrites)
 {
-    const Bytes worked12{0x1E, 0x61, 0x62, 0x63, 0x02, 0x1F, 0x00, 0xFF, 0xF0};
+    const Bytes worked12 = worked("abcabcabcabc");
     const struct {
         const char* name;
         Bytes stream;
@@ -170,7 +168,7 @@ TEST(InPlaceDecode, DamagedStreamsAreReportedAsDamageNotAsOverwrites)
 
 TEST(InPlaceDecode, AStreamLongerThanTheBufferIsRefused)
 {
-    Bytes buffer{0xFF, 0x00, 0xFF, 0x80};
+    Bytes buffer = worked("empty");
     EXPECT_EQ(decodeInPlace(buffer, 5).status, Status::StreamOutsideBuffer);
     EXPECT_EQ(decodeInPlace(buffer, 4).status, Status::Ok);
 }
@@ -199,12 +197,6 @@ void expectExactGapOfCrunched(const Bytes& input, Mode mode, const std::string& 
     EXPECT_GE(stats.outputBytes + stats.inPlaceGap, stats.streamBytes) << name;
     expectTokenCounts(stream, stats, name);
     expectExactGap(stream, input, stats.inPlaceGap, name);
-}
-
-Bytes joined(Bytes first, const Bytes& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
 }
 
 struct GeneratedCase {

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,48 +26,12 @@ using testing::Bytes;
 
 constexpr std::int32_t sizeScale = testing::sanitizedBuild ? 4 : 1;
 
+using testing::periodicWithChanges;
+using testing::periodicWithFewChanges;
 using testing::randomBytes;
-
-// Runs of random length over a small alphabet: long equal stretches with many near-equal ones.
-Bytes randomRuns(std::size_t size, std::uint32_t longestRun, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes;
-    while (bytes.size() < size) {
-        const auto run = 1 + random() % longestRun;
-        bytes.insert(bytes.end(), std::min<std::size_t>(run, size - bytes.size()), static_cast<std::uint8_t>(random() % 3));
-    }
-    return bytes;
-}
-
-// A random pattern of the given period, repeated, with a few bytes changed so that matches at
-// the period and at its neighbours end at different places.
-Bytes periodic(std::size_t size, std::size_t period, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    const Bytes pattern = randomBytes(period, 256, seed);
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = pattern[i % period];
-    }
-    for (int change = 0; change < 6; ++change) {
-        bytes[random() % size] ^= 0x5A;
-    }
-    return bytes;
-}
-
-// One random piece copied to several places: equally long matches at several distances, some
-// short-form and some long-form, so the nearest must be chosen among them.
-Bytes repeatedPieces(std::size_t size, std::uint32_t seed)
-{
-    std::mt19937 random(seed);
-    Bytes bytes = randomBytes(size, 256, seed);
-    const Bytes piece = randomBytes(40, 256, seed + 1);
-    for (std::size_t at = 0; at + piece.size() < size; at += piece.size() + random() % 200) {
-        std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    }
-    return bytes;
-}
+using testing::randomRuns;
+using testing::repeatedPieces;
+using testing::twoPeriods;
 
 // A run longer than maxMatchLength, then a shorter one, then random bytes: matches hit the cap.
 constexpr std::int32_t longRunLength = maxMatchLength + 3000;
@@ -223,38 +186,18 @@ TEST(MatchFinder, AgreesWithTheDirectScanOnGeneratedInputs)
         {"alphabet of 4", [] { return randomBytes(size, 4, 2); }, {}},
         {"alphabet of 256", [] { return randomBytes(size, 256, 3); }, {}},
         {"random runs", [] { return randomRuns(size, 300, 4); }, {7, 2200, {}}},
-        {"period 127", [] { return periodic(size, 127, 5); }, {13, 2200, {}}},
-        {"period 128", [] { return periodic(size, 128, 6); }, {13, 2200, {}}},
-        {"period 129", [] { return periodic(size, 129, 7); }, {13, 2200, {}}},
-        {"period 2046", [] { return periodic(size, 2046, 8); }, {13, 2200, {}}},
-        {"period 2047", [] { return periodic(size, 2047, 9); }, {13, 2200, {}}},
-        {"period 2048", [] { return periodic(size, 2048, 10); }, {13, 2200, {}}},
+        {"period 127", [] { return periodicWithFewChanges(size, 127, 5); }, {13, 2200, {}}},
+        {"period 128", [] { return periodicWithFewChanges(size, 128, 6); }, {13, 2200, {}}},
+        {"period 129", [] { return periodicWithFewChanges(size, 129, 7); }, {13, 2200, {}}},
+        {"period 2046", [] { return periodicWithFewChanges(size, 2046, 8); }, {13, 2200, {}}},
+        {"period 2047", [] { return periodicWithFewChanges(size, 2047, 9); }, {13, 2200, {}}},
+        {"period 2048", [] { return periodicWithFewChanges(size, 2048, 10); }, {13, 2200, {}}},
         {"equal pieces at several distances", [] { return repeatedPieces(size, 11); }, {}},
         {"run longer than the length cap", [] { return longRun(); }, alongRun},
     };
     for (const Case& c : cases) {
         checkInput(c.name, c.make(), c.checked);
     }
-}
-
-// A random pattern of the given period repeated to size bytes, with the byte at every multiple
-// of changeEvery (none when 0) changed: matches at the period end at the changes.
-Bytes periodicWithChanges(std::size_t period, std::size_t size, std::size_t changeEvery, std::uint32_t seed)
-{
-    Bytes bytes = testing::periodicBytes(period, size, seed);
-    for (std::size_t at = changeEvery; changeEvery != 0 && at < size; at += changeEvery) {
-        bytes[at] ^= 0x5A;
-    }
-    return bytes;
-}
-
-// Two periodic stretches, each longer than the length cap, one after the other.
-Bytes twoPeriods(std::size_t first, std::size_t second, std::size_t stretch, std::uint32_t seed)
-{
-    Bytes bytes = testing::periodicBytes(first, stretch, seed);
-    const Bytes rest = testing::periodicBytes(second, stretch, seed + 1);
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
-    return bytes;
 }
 
 // Periodic stretches longer than the length cap: every position inside has a match that the cap

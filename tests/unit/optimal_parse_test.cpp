@@ -128,8 +128,7 @@ TEST(OptimalParse, ReachesTheExhaustiveOptimumOnCorpusPrefixes)
 // Past 65536 positions the rest costs wrap around their ring: on random bytes, with short
 // matches, the exhaustive program still runs in moments. A period of 2046 makes the matches run
 // into the 65535-byte cap, where the exhaustive program would need n * 65535 steps, so that
-// input is held to its stream's size, the round trip and the depth-limited search. The match
-// finder compares directly for now, which makes that input too slow for the sanitizer build.
+// input is held to its stream's size, the round trip and the depth-limited search.
 TEST(OptimalParse, InputsPastTheCostRingAndTheLengthCap)
 {
     expectOptimal(testing::randomBytes(70000, 256, 20));

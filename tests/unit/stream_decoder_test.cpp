@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #include "stream_builder.h"
 #include "stream_decoder.h"
+#include "worked_streams.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@ struct DecodeCase {
     std::int32_t limit = noLimit;
 };
 
-const std::vector<std::uint8_t> worked12{0x1E, 0x61, 0x62, 0x63, 0x02, 0x1F, 0x00, 0xFF, 0xF0};
+std::vector<std::uint8_t> worked(const std::string& name) { return testing::workedStream(name).stream; }
+
+const std::vector<std::uint8_t> worked12 = worked("abcabcabcabc");
 
 std::vector<std::uint8_t> prefixOf(const std::vector<std::uint8_t>& stream, std::size_t count)
 {
@@ -51,10 +54,10 @@ std::vector<DecodeCase> decodeCases()
 {
     using S = DecodeStatus;
     return {
-        {"worked empty", {0xFF, 0x00, 0xFF, 0x80}, S::Ok, ""},
-        {"worked a", {0x7F, 0x61, 0x00, 0xFF, 0xC0}, S::Ok, "a"},
-        {"worked abc", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::Ok, "abc"},
-        {"worked aaaa", {0x67, 0x61, 0x00, 0x00, 0xFF, 0xFC}, S::Ok, "aaaa"},
+        {"worked empty", worked("empty"), S::Ok, ""},
+        {"worked a", worked("a"), S::Ok, "a"},
+        {"worked abc", worked("abc"), S::Ok, "abc"},
+        {"worked aaaa", worked("aaaa"), S::Ok, "aaaa"},
         {"worked abcabcabcabc", worked12, S::Ok, "abcabcabcabc"},
         {"long form offset 0 is a plain match at distance 1",
          StreamBuilder().literal('z').bit(1).longOffset(0).gamma(1).endMarker().stream(), S::Ok, "zzzz"},
@@ -75,8 +78,8 @@ std::vector<DecodeCase> decodeCases()
          StreamBuilder().literals(counting(2048)).bit(1).longOffset(2047).gamma(1).endMarker().stream(), S::Ok,
          counting(2048) + counting(3)},
         {"bytes after the end marker are ignored",
-         withTail({0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, {0x80, 0x05, 0xFF, 0xFF}), S::Ok, "abc"},
-        {"output exactly at the limit", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::Ok, "abc", 3},
+         withTail(worked("abc"), {0x80, 0x05, 0xFF, 0xFF}), S::Ok, "abc"},
+        {"output exactly at the limit", worked("abc"), S::Ok, "abc", 3},
 
         {"empty input", {}, S::Truncated, ""},
         {"ends inside a literal", prefixOf(worked12, 1), S::Truncated, ""},
@@ -93,7 +96,7 @@ std::vector<DecodeCase> decodeCases()
          StreamBuilder().literals(std::string(128, 'x')).match(129, 2).endMarker().stream(),
          S::DistanceBeforeStart, ""},
         {"repeat before any output", StreamBuilder().match(1, 2).endMarker().stream(), S::RepeatBeforeOutput, ""},
-        {"literal over the limit", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF, 0xF0}, S::OutputTooLarge, "", 2},
+        {"literal over the limit", worked("abc"), S::OutputTooLarge, "", 2},
         {"repeat over the limit", StreamBuilder().literal('a').match(1, 10).endMarker().stream(),
          S::OutputTooLarge, "", 10},
         {"match over the limit", StreamBuilder().literals("ab").match(2, 9).endMarker().stream(),
