@@ -12,6 +12,7 @@
 // the input files or, for the crafted ones, from a plain copy loop beside the test-only builder,
 // never from a decoder.
 #include "file_reader.h"
+#include "generated_inputs.h"
 #include "process_runner.h"
 #include "stream_builder.h"
 #include "worked_streams.h"
@@ -90,15 +91,6 @@ private:
 
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// 0, 1, 2, ... wrapping before 251, so that no short stretch repeats nearby.
-std::string counting(std::size_t count)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<char>(i % 251));
-    }
-    return bytes;
-}
 
 std::vector<Case> craftedValid()
 {

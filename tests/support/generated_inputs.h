@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace crunch::testing {
@@ -125,6 +126,16 @@ inline Bytes repeatedPieces(std::size_t size, std::uint32_t seed)
     const Bytes piece = randomBytes(40, 256, seed + 1);
     for (std::size_t at = 0; at + piece.size() < size; at += piece.size() + random() % 200) {
         std::copy(piece.begin(), piece.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    return bytes;
+}
+
+// 0, 1, 2, ... wrapping before 251, so that no short stretch repeats nearby.
+inline std::string counting(std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes.push_back(static_cast<char>(i % 251));
     }
     return bytes;
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
+#include "file_reader.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>

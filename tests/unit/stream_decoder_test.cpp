@@ -1,5 +1,6 @@
 // stream_decoder_test - crafted streams and what the decoder must make of them.
 // SPDX-License-Identifier: Zlib
+#include "generated_inputs.h"
 #include "stream_builder.h"
 #include "stream_decoder.h"
 #include "worked_streams.h"
@@ -13,6 +14,7 @@
 namespace crunch {
 namespace {
 
+using testing::counting;
 using testing::StreamBuilder;
 
 constexpr std::int32_t noLimit = std::numeric_limits<std::int32_t>::max();
@@ -40,15 +42,6 @@ std::vector<std::uint8_t> withTail(std::vector<std::uint8_t> stream, const std::
     return stream;
 }
 
-// 0, 1, 2, ... wrapping before 251, so that no short stretch repeats nearby.
-std::string counting(std::size_t count)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i < count; ++i) {
-        bytes.push_back(static_cast<char>(i % 251));
-    }
-    return bytes;
-}
 
 std::vector<DecodeCase> decodeCases()
 {
