@@ -104,9 +104,10 @@ TEST(CrunchApi, DamagedStreamsGiveTheDecodersError)
         std::vector<std::uint8_t> stream;
         Status status;
     };
+    const std::vector<std::uint8_t>& abc = testing::workedStream("abc").stream;
     const Row rows[] = {
         {"empty input", {}, Status::Truncated},
-        {"abc cut before its end marker", {0x1F, 0x61, 0x62, 0x63, 0x00, 0xFF}, Status::Truncated},
+        {"abc cut before its end marker", {abc.begin(), abc.end() - 1}, Status::Truncated},
         {"a match before the start", {0x5F, 0x61, 0x05, 0x00, 0xFF, 0xF0}, Status::DistanceBeforeStart},
         {"a repeat before any output", {0xBF, 0x00, 0x00, 0xFF, 0xE0}, Status::RepeatBeforeOutput},
     };
