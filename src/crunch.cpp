@@ -62,11 +62,11 @@ Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::in
 
 // Runs a parser with the fastest match finder this machine has, giving the answers it needs.
 template <typename Parse>
-std::int64_t parseWith(std::span<const std::uint8_t> input, CrunchWriter& writer)
+std::int64_t parseWith(std::span<const std::uint8_t> input, CrunchWriter& writer, const ProgressSink& progress)
 {
     MatchFinder finder(fastestKernel(), MatchMethod::Adaptive, Parse::matchForms);
     Parse parse;
-    return parse.parse(input, finder, writer);
+    return parse.parse(input, finder, writer, progress);
 }
 
 } // namespace
@@ -96,7 +96,8 @@ const char* describe(Status status)
     return "unknown status";
 }
 
-CrunchResult crunch(std::span<const std::uint8_t> input, const ByteSink& sink, Mode mode)
+CrunchResult crunch(std::span<const std::uint8_t> input, const ByteSink& sink, Mode mode,
+                    const ProgressSink& progress)
 {
     if (input.size() > maxInputBytes) {
         return {Status::InputTooLarge, 0};
@@ -104,7 +105,8 @@ CrunchResult crunch(std::span<const std::uint8_t> input, const ByteSink& sink, M
     try {
         CrunchWriter writer(sink);
         const std::int64_t bits =
-            mode == Mode::Optimal ? parseWith<OptimalParse>(input, writer) : parseWith<LookaheadParse>(input, writer);
+            mode == Mode::Optimal ? parseWith<OptimalParse>(input, writer, progress)
+                                  : parseWith<LookaheadParse>(input, writer, progress);
         writer.finish();
         return {Status::Ok, bits};
     } catch (const std::bad_alloc&) {

@@ -56,6 +56,12 @@ using Bytes = std::vector<std::uint8_t, UninitializedAllocator<std::uint8_t>>;
 // Receives a stream piece by piece, in order, as it is made.
 using ByteSink = std::function<void(std::span<const std::uint8_t> piece)>;
 
+// Told now and then, on the crunching thread, how much of crunch()'s work is done: done of total
+// steps (steps of work, not bytes; total stays the same through one call, done grows to it and
+// ends there). Calls come a few hundred times a second at most on large inputs, not at all on
+// small ones before the last.
+using ProgressSink = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 enum class Status {
     Ok,
     Truncated,            // decode: the stream ends before its end marker
@@ -102,8 +108,9 @@ struct CrunchResult {
 // The same stream, handed to sink as it is made (pieces of 64 KiB or more, the last one smaller),
 // so that it is never held whole. A failure can come after some pieces were handed over: the
 // stream is then incomplete and the caller drops what it received.
+// progress, when given, hears how far the work has come.
 [[nodiscard]] CrunchResult crunch(std::span<const std::uint8_t> input, const ByteSink& sink,
-                                  Mode mode = Mode::Lookahead);
+                                  Mode mode = Mode::Lookahead, const ProgressSink& progress = {});
 
 // Decodes stream into output, replacing what output held. Checks the stream as it goes: never
 // reads outside stream, never writes outside output, refuses a stream whose output would pass

@@ -4,11 +4,13 @@
 
 #include "console_messages.h"
 #include "output_channel.h"
+#include "progress_display.h"
 #include "stream_report.h"
 #include "utf8_path.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 
 namespace crunch {
 
@@ -79,6 +81,7 @@ int Cruncher::crunchFile(const std::string& inputPath, const std::string& output
     // The stream goes out as it is made; only a stream that is checked afterwards is also kept.
     const bool keep = options.stats || options.verify;
     Bytes sent;
+    ProgressDisplay display(inputPath, options.progress, std::cerr);
     const CrunchResult crunched = crunch(
         input.bytes(),
         [&](std::span<const std::uint8_t> piece) {
@@ -87,7 +90,8 @@ int Cruncher::crunchFile(const std::string& inputPath, const std::string& output
                 sent.insert(sent.end(), piece.begin(), piece.end());
             }
         },
-        options.mode);
+        options.mode, [&display](std::uint64_t done, std::uint64_t total) { display.update(done, total); });
+    display.finish();
     if (crunched.status != Status::Ok) {
         // Loading refuses inputs too large to crunch, so memory is all that can have failed.
         output.discard();

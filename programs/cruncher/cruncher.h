@@ -18,6 +18,7 @@ struct CrunchOptions {
     Mode mode = Mode::Lookahead;
     bool stats = false;   // print the stream's figures after the report
     bool verify = false;  // read each stream back, decode it and compare it with the input
+    bool progress = false;  // show a long crunch's progress on standard error, which is a terminal
 };
 
 class Cruncher {

@@ -6,6 +6,7 @@
 #include "cruncher.h"
 #include "cruncher_arguments.h"
 #include "interrupt_cleanup.h"
+#include "progress_display.h"
 
 #include <iostream>
 #include <new>
@@ -31,7 +32,8 @@ int crunchAll(const crunch::CruncherArguments& arguments, std::ostream& messages
         messages << "Nothing to compress!!" << std::flush;
         return 0;
     }
-    crunch::Cruncher cruncher({arguments.mode, arguments.stats, arguments.verify}, messages);
+    crunch::Cruncher cruncher(
+        {arguments.mode, arguments.stats, arguments.verify, crunch::standardErrorIsTerminal()}, messages);
     return crunch::crunchFiles(cruncher, arguments);
 }
 

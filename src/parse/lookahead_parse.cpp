@@ -8,18 +8,24 @@
 // times faster. The table costs four bytes per input byte.
 #include "lookahead_parse.h"
 
+#include "progress_report.h"
+
 #include <array>
 #include <memory>
 
 namespace crunch {
 
-std::int64_t LookaheadParse::parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer)
+std::int64_t LookaheadParse::parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer,
+                                   const ProgressSink& progress)
 {
     const auto size = static_cast<std::int32_t>(input.size());
     search.setInput(input.data(), size);
     const auto table = std::make_unique_for_overwrite<Match[]>(input.size());
-    finder.scanBackward(input, [&table](std::int32_t at, const PositionMatch& match) {
+    // The two passes take about the same time on most inputs: a step per position each.
+    ProgressReport report(progress, 2 * input.size());
+    finder.scanBackward(input, [&table, &report, size](std::int32_t at, const PositionMatch& match) {
         table[static_cast<std::size_t>(at)] = match.longest;
+        report.at(static_cast<std::uint64_t>(size - at));
     });
     search.setMatchTable(table.get());
     std::int32_t position = 0;
@@ -29,8 +35,10 @@ std::int64_t LookaheadParse::parse(std::span<const std::uint8_t> input, MatchFin
         emitPath(result, writer);
         position = result->position;
         bits += result->cost;
+        report.at(static_cast<std::uint64_t>(size) + static_cast<std::uint64_t>(position));
     }
     search.setMatchTable(nullptr);
+    report.finish();
     return bits;
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
+#include "crunch/crunch.h"
 #include "crunch_writer.h"
 #include "match_finder.h"
 #include "parse_search.h"
@@ -22,7 +23,9 @@ public:
     // cost in bits (the end marker is not included): the stream the cruncher has always written.
     // finder gives at least matchForms. Needs four bytes per input byte besides the input;
     // std::bad_alloc when they are not there.
-    [[nodiscard]] std::int64_t parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer);
+    // progress hears of the finder's pass and the search as two halves of the work.
+    [[nodiscard]] std::int64_t parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer,
+                                     const ProgressSink& progress = {});
 
 private:
     // Writes the tokens from the search root down to result (the node searchFrom returned).

@@ -28,6 +28,7 @@
 // four bytes per input byte for the chosen tokens plus a fixed 512 KiB ring.
 #include "optimal_parse.h"
 
+#include "progress_report.h"
 #include "stream_format.h"
 
 #include <algorithm>
@@ -40,15 +41,20 @@ constexpr std::int64_t costRingSize = 1 << 16;
 static_assert(costRingSize > maxMatchLength);
 }
 
-std::int64_t OptimalParse::parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer)
+std::int64_t OptimalParse::parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer,
+                                 const ProgressSink& progress)
 {
     chosen.assign(input.size(), Match{});
     costs.assign(static_cast<std::size_t>(costRingSize), 0);
     restCost(static_cast<std::int64_t>(input.size())) = 0;
-    finder.scanBackward(input, [this](std::int32_t position, const PositionMatch& match) {
+    ProgressReport report(progress, input.size());
+    const auto size = static_cast<std::int32_t>(input.size());
+    finder.scanBackward(input, [this, &report, size](std::int32_t position, const PositionMatch& match) {
         choose(position, match);
+        report.at(static_cast<std::uint64_t>(size - position));
     });
     const std::int64_t bits = emitChosen(input, writer);
+    report.finish();
     chosen = {};
     costs = {};
     return bits;

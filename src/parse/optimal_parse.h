@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #pragma once
 
+#include "crunch/crunch.h"
 #include "crunch_writer.h"
 #include "match_finder.h"
 
@@ -22,7 +23,9 @@ public:
     // end marker is not included). finder must give matchForms. Deterministic: the same input
     // always gives the same tokens. Needs four bytes per input byte besides the input;
     // std::bad_alloc when they are not there.
-    [[nodiscard]] std::int64_t parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer);
+    // progress hears of the finder's pass, which is nearly all of the work.
+    [[nodiscard]] std::int64_t parse(std::span<const std::uint8_t> input, MatchFinder& finder, CrunchWriter& writer,
+                                     const ProgressSink& progress = {});
 
 private:
     void choose(std::int32_t position, const PositionMatch& match);
