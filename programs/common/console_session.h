@@ -31,7 +31,7 @@ public:
 private:
     std::vector<std::string> words;
     std::vector<char*> pointers;
-    unsigned previousOutputCodePage = 0;  // 0 when the console's was not changed
+    [[maybe_unused]] unsigned previousOutputCodePage = 0;  // Windows: 0 when the console's was not changed
 };
 
 } // namespace crunch

@@ -53,9 +53,10 @@ inline void reportCount(Match& match, std::uint16_t count, std::int32_t lane)
 // The kernels, each defined in its own file (counter_kernel_NAME.cpp).
 extern const CounterKernel scalarKernel;
 extern const CounterKernel avx2Kernel;
+extern const CounterKernel neonKernel;
 
 // Every kernel, the portable reference first and the others from the slowest to the fastest.
-inline const CounterKernel* const counterKernels[] = {&scalarKernel, &avx2Kernel};
+inline const CounterKernel* const counterKernels[] = {&scalarKernel, &avx2Kernel, &neonKernel};
 
 // The last kernel of the list that this machine can run.
 [[nodiscard]] inline const CounterKernel& fastestKernel()

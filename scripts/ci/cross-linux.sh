@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# cross-linux TARGET - a Linux cross build (aarch64, s390x or i686): the whole test suite and the
+# stream comparison, under qemu-user where the target is another machine.
+#
+# aarch64 is 64-bit ARM, s390x big-endian 64-bit, i686 32-bit x86 (run directly by the x86-64
+# kernel). The toolchain file cmake/toolchains/TARGET-linux-gnu.cmake names the compilers and the
+# emulator.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+target=${1:?usage: cross-linux.sh aarch64|s390x|i686}
+case $target in
+  aarch64) packages=(g++-aarch64-linux-gnu qemu-user) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
+  s390x) packages=(g++-s390x-linux-gnu qemu-user) emulator=(qemu-s390x -L /usr/s390x-linux-gnu) ;;
+  i686) packages=(g++-i686-linux-gnu) emulator=() ;;
+  *) echo "unknown target $target" >&2; exit 2 ;;
+esac
+ensure_packages cmake g++ strace googletest "${packages[@]}"
+build=$repo_root/build-$target
+
+cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/$target-linux-gnu.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" -j"$jobs" --output-on-failure
+same_streams "$(native_bin)" "$build/bin/cruncher" "$build/bin/uncruncher" "${emulator[@]}"
+report_time "cross-linux $target"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# cross-mingw - the Windows build: MinGW-w64 cross compiler; the whole test suite and the stream
+# comparison run under Wine.
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+ensure_packages cmake g++ g++-mingw-w64-x86-64 wine wine64 googletest
+build=$repo_root/build-mingw
+
+# A Wine prefix of the build's own, made before the build: test discovery already runs the
+# test programs. A running server spares every test the start of a new one.
+export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+mkdir -p "$build"
+wineboot -i >/dev/null 2>&1 || true
+wineserver -w
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build "$build" -j"$jobs"
+ctest --test-dir "$build" -j"$jobs" --output-on-failure
+same_streams "$(native_bin)" "$build/bin/cruncher.exe" "$build/bin/uncruncher.exe" wine
+report_time cross-mingw
