@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# compilers - GCC and Clang each build the whole project with warnings as errors and pass the
-# test suite.
+# compilers - GCC and Clang each build the whole project with warnings as errors; the Clang build
+# also runs the test suite (.ci/run has run it with GCC already).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -10,6 +10,8 @@ for compiler in g++ clang++; do
   cmake -S "$repo_root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER="$compiler" \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
   cmake --build "$build" -j"$jobs"
-  ctest --test-dir "$build" -j"$jobs" --output-on-failure
+  if [ "$compiler" = clang++ ] || [ "${CRUNCH_CI_TEST_ALL:-0}" = 1 ]; then
+    ctest --test-dir "$build" -j"$jobs" --output-on-failure
+  fi
   report_time "compilers $compiler"
 done
