@@ -10,7 +10,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 namespace crunch {
 namespace {
@@ -134,15 +139,37 @@ TEST(CrunchApi, DecodeHoldsTheOutputLimit)
     EXPECT_TRUE(output.empty());
 }
 
+// Address space of size bytes that holds no memory (reading it would fault); null when the
+// system has no such room.
+void* reservePages(std::size_t size)
+{
+#ifdef _WIN32
+    return VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
+#else
+    void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return pages == MAP_FAILED ? nullptr : pages;
+#endif
+}
+
+void releasePages(void* pages, std::size_t size)
+{
+#ifdef _WIN32
+    static_cast<void>(size);
+    VirtualFree(pages, 0, MEM_RELEASE);
+#else
+    munmap(pages, size);
+#endif
+}
+
 // More than 2^31 - 1 bytes is refused before any of them is read: the pages are only reserved.
 TEST(CrunchApi, InputPastTheLimitIsRefused)
 {
     const std::size_t size = maxInputBytes + 1;
-    void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(pages, MAP_FAILED);
+    void* pages = reservePages(size);
+    ASSERT_NE(pages, nullptr);
     Bytes stream{1};
     const CrunchResult result = crunch({static_cast<const std::uint8_t*>(pages), size}, stream);
-    munmap(pages, size);
+    releasePages(pages, size);
     EXPECT_EQ(result.status, Status::InputTooLarge);
     EXPECT_TRUE(stream.empty());
 }
