@@ -140,14 +140,13 @@ PositionMatch update(const std::uint8_t* sources, Count* counts, std::uint8_t cu
 
     PositionMatch found;
     if (shortCount >= minMatchLength) {
-        reportCount(found.shortLength, found.shortDistance, shortCount, nearestLane(counts, 0, shortCount));
+        reportCount(found.shortForm, shortCount, nearestLane(counts, 0, shortCount));
     }
     if (longCount > shortCount) {
-        reportCount(found.length, found.distance, longCount, nearestLane(counts, maxShortDistance, longCount));
+        reportCount(found.longest, longCount, nearestLane(counts, maxShortDistance, longCount));
     } else {
         // Nothing further away is longer, so the nearest of the longest is the short one.
-        found.length = found.shortLength;
-        found.distance = found.shortDistance;
+        found.longest = found.shortForm;
     }
     return found;
 }
