@@ -1,4 +1,5 @@
 # common.sh - what the cross and compiler CI scripts share: packages, the native build, and the
+# SPDX-License-Identifier: Zlib
 # check that another build writes exactly the native build's streams. Sourced, not run.
 
 # The repository root, whichever script sourced this.

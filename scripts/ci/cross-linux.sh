@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # cross-linux TARGET - a Linux cross build (aarch64, s390x or i686): the whole test suite and the
+# SPDX-License-Identifier: Zlib
 # stream comparison, under qemu-user where the target is another machine.
 #
 # aarch64 is 64-bit ARM, s390x big-endian 64-bit, i686 32-bit x86 (run directly by the x86-64

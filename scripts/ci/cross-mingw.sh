@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # cross-mingw - the Windows build: MinGW-w64 cross compiler; the whole test suite and the stream
+# SPDX-License-Identifier: Zlib
 # comparison run under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"

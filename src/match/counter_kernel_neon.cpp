@@ -1,4 +1,5 @@
 // counter_kernel_neon - the counter update in NEON registers on 64-bit ARM, 8 or 16 counts per instruction.
+// SPDX-License-Identifier: Zlib
 //
 // The counts are updated a register at a time: 8 counts of 16 bits (256 steps per position at
 // full reach) or, while every count in reach fits in a byte, 16 counts of one byte (128 steps).
