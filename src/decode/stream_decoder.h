@@ -8,10 +8,14 @@
 // gamma prefix against the widest one that can still fit the limit. Bytes after the end marker
 // are ignored.
 //
-// One loop serves three ways of running it. decode() expands in a single pass into a buffer that
-// grows as the output does, up to a limit the caller keeps modest. measure() validates the stream
+// Every entry point runs the same two paths (stream_decoder.cpp): a fast one far from the ends of
+// the input and the output, and a checked one for every other token, which alone decides that a
+// stream is damaged. decode() expands in a single pass into a buffer that grows with the expansion
+// seen so far (never reserved ahead from the input size), up to a limit the caller keeps modest;
+// decodeInto() writes into a buffer whose exact size is known. measure() validates the stream
 // and counts its output without writing anything, so that a tiny stream asking for gigabytes is
 // refused before any allocation; decodeInto() then fills a buffer of exactly that size.
+// decodeInto() trusts nothing either: with a buffer of another size it stops where it must.
 // analyse() is measure() that also counts the tokens and finds the in-place gap, and
 // decodeInPlace() decodes a stream that sits at the end of its own output buffer, checking before
 // every token that it writes no stream byte still unread.
