@@ -1,6 +1,8 @@
-// decode_outputs - where decoded bytes go: nowhere (counting, analysing), a fixed buffer, the
+// decode_outputs - where decoded bytes go: counted, analysed, or written into a buffer.
 // SPDX-License-Identifier: Zlib
-// buffer that holds the stream itself (in place), a growing buffer.
+//
+// Nowhere (counting, analysing), a fixed buffer, the buffer that holds the stream itself (in
+// place), or a buffer that grows.
 //
 // Each output serves both decoding paths. The fast path (fast_tokens.h) asks room(in), the length
 // it may still produce with pieces that run up to pieceSlackBytes past the output, for a token

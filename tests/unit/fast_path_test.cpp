@@ -1,4 +1,5 @@
 // fast_path_test - the decoder against its own checked path alone, on valid and damaged streams.
+// SPDX-License-Identifier: Zlib
 //
 // The fast path may take a token only when the checked path would apply it the same way, so it
 // can never change an outcome. Here every entry point (decode, measure, analyse, decodeInto,

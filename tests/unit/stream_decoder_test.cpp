@@ -119,5 +119,31 @@ TEST(StreamDecoder, CraftedStreams)
     }
 }
 
+// The one-pass decoder reserves what the output needs, not a multiple of the stream: for a stream
+// of steady character the buffer ends within an eighth (and the first small block) of the output.
+// Reserving four times the stream, as it once did, would hold 4.5 times a literal stream's output.
+TEST(StreamDecoder, OnePassReservesLittleMoreThanTheOutput)
+{
+    const std::vector<std::uint8_t> data = testing::randomBytes(3 << 20, 256, 21);
+    StreamBuilder literalsOnly;
+    for (const std::uint8_t b : data) {
+        literalsOnly.literal(b);
+    }
+    literalsOnly.endMarker();
+    StreamBuilder runsAndLiterals;
+    for (std::size_t i = 0; i < 4096; ++i) {
+        runsAndLiterals.literals("abcdefghij").match(1, 300);
+    }
+    runsAndLiterals.endMarker();
+    for (const StreamBuilder* builder : {&literalsOnly, &runsAndLiterals}) {
+        DecodedBytes output;
+        const DecodeResult r = StreamDecoder::decode(builder->stream(), noLimit, output);
+        ASSERT_EQ(r.status, DecodeStatus::Ok);
+        EXPECT_EQ(output.size(), static_cast<std::size_t>(r.sizeBytes));
+        EXPECT_LE(output.capacity(), output.size() + output.size() / 8 + (256 << 10))
+            << "stream " << builder->stream().size() << ", output " << output.size();
+    }
+}
+
 } // namespace
 } // namespace crunch
