@@ -8,9 +8,12 @@
 // `define = yes` on CODE and ZEROPAGE, so that the labels give where its code and zero page are.
 //
 // 64 KiB are filled with random bytes; the routine sits where it was linked, the stream ends just
-// below the harness, the output starts at --dst. After the call the runner checks:
+// below the harness (or below --stream-end), the output starts at --dst. With --stream-end the
+// output buffer is everything from --dst to the stream's end, and the stream sits at the end of
+// it: decoding in place, where the output may write over stream bytes already read. After the
+// call the runner checks:
 //   - depack_src points one past the stream's end marker (bytes after it are not read) and
-//     depack_dst lies between --dst and the stream;
+//     depack_dst lies between --dst and the stream (in place: the stream's end);
 //   - no byte changed outside the output, the routine's zero page, the --stack bytes below S
 //     (the return address included) and, with --self-modifying, the routine's own code;
 //   - the routine took at most --cycles-per-byte cycles per input and output byte (plus 1000).
@@ -38,6 +41,7 @@ namespace {
 
 struct Options {
     std::uint16_t dst = 0x1000;
+    std::optional<unsigned> streamEnd; // in place: the stream ends just below it
     unsigned stackBytes = 2;
     bool selfModifying = false;
     std::uint64_t cyclesPerByte = 100;
@@ -119,6 +123,8 @@ std::string labelPath(const std::string &binPath)
         const bool hasValue = i + 1 < argc;
         if (word == "--dst" && hasValue)
             options.dst = static_cast<std::uint16_t>(std::stoul(argv[++i], nullptr, 0));
+        else if (word == "--stream-end" && hasValue)
+            options.streamEnd = static_cast<unsigned>(std::stoul(argv[++i], nullptr, 0));
         else if (word == "--stack" && hasValue)
             options.stackBytes = static_cast<unsigned>(std::stoul(argv[++i]));
         else if (word == "--cycles-per-byte" && hasValue)
@@ -177,10 +183,14 @@ std::uint16_t pointerAt(const std::array<std::uint8_t, 0x10000> &memory, std::ui
     if (!readFile(options.input, stream))
         return fail("cannot read " + options.input);
 
-    const unsigned streamStart = Sim65Machine::harnessStart - static_cast<unsigned>(stream.size());
+    // In place the stream may begin right at --dst; otherwise the output needs room below it.
+    const unsigned streamStop = options.streamEnd.value_or(Sim65Machine::harnessStart);
+    const unsigned streamStart = streamStop - static_cast<unsigned>(stream.size());
+    const unsigned outputEnd = options.streamEnd ? streamStop : streamStart;
     const unsigned codeEnd = routine.codeStart + static_cast<unsigned>(routine.code.size());
-    if (stream.size() >= Sim65Machine::harnessStart || streamStart <= options.dst ||
-        (codeEnd > options.dst && routine.codeStart < streamStart) || routine.codeStart < 0x200)
+    const unsigned lowestStreamStart = options.streamEnd ? options.dst : options.dst + 1u;
+    if (stream.size() >= streamStop || streamStop > Sim65Machine::harnessStart || streamStart < lowestStreamStart ||
+        (codeEnd > options.dst && routine.codeStart < streamStop) || routine.codeStart < 0x200)
         return fail("the routine, the output from --dst and the stream do not fit apart in memory");
 
     Sim65Machine machine;
@@ -202,7 +212,9 @@ std::uint16_t pointerAt(const std::array<std::uint8_t, 0x10000> &memory, std::ui
     call.y = static_cast<std::uint8_t>(random());
 
     // The same program with the routine replaced by a bare RTS gives the harness's own cycles.
-    const std::uint64_t bound = options.cyclesPerByte * (streamStart - options.dst + stream.size()) + 1000;
+    // Limits for sim65 alone, generous enough for the harness whatever the placement; the routine's
+    // own bound is checked afterwards, from what it wrote.
+    const std::uint64_t bound = options.cyclesPerByte * (Sim65Machine::harnessStart - options.dst) + 1000;
     const std::string scratch = "m6502_runner." + std::to_string(getpid()) + ".sim";
     Sim65Machine baseline = machine;
     call.entry = harness.returnAt;
@@ -222,7 +234,7 @@ std::uint16_t pointerAt(const std::array<std::uint8_t, 0x10000> &memory, std::ui
     if (srcEnd != streamStart + *length)
         return fail("depack_src does not point one past the stream: " + std::to_string(srcEnd) + " instead of " +
                     std::to_string(streamStart + *length));
-    if (dstEnd < options.dst || dstEnd > streamStart)
+    if (dstEnd < options.dst || dstEnd > outputEnd)
         return fail("depack_dst points outside the output area: " + std::to_string(dstEnd));
     if (!onlyAllowedBytesChanged(machine, options, routine, call.s, dstEnd))
         return false;
@@ -244,7 +256,7 @@ int main(int argc, char **argv)
 {
     const auto options = parseOptions(argc, argv);
     if (!options) {
-        std::cerr << "usage: m6502_runner [--dst ADDRESS] [--stack BYTES] [--self-modifying] "
+        std::cerr << "usage: m6502_runner [--dst ADDRESS] [--stream-end ADDRESS] [--stack BYTES] [--self-modifying] "
                      "[--cycles-per-byte N] [--seed N] HARNESS.bin ROUTINE.bin INPUT OUTPUT\n";
         return 2;
     }

@@ -5,7 +5,9 @@
 // runner with the routine linked at two origins and the output at two addresses: an even one on
 // a page boundary, and an odd one whose output crosses page boundaries at an odd offset. The
 // runner itself checks the pointers, the untouched memory and the cycle bound; the test checks
-// the output byte for byte.
+// the output byte for byte. Every stream is also expanded in place: placed at the end of a buffer
+// of its output's size plus the in-place gap that cruncher --stats reports, and decoded into the
+// buffer's start.
 #include "corpus.h"
 #include "process_runner.h"
 
@@ -32,18 +34,27 @@ const Placement placements[] = {
     {"odd", M6502_ROUTINE_ODD, "0x10F7"},
 };
 
+// The number after name (as in "In-place gap:3") on a line of the cruncher's report.
+unsigned long reportedFigure(const std::string &report, const std::string &name)
+{
+    const auto at = report.find("\n" + name + ":");
+    return at == std::string::npos ? 0 : std::stoul(report.substr(at + name.size() + 2));
+}
+
 // Crunches input in scratch (with --optimal when asked) and expands it through the runner at
-// every placement, expecting the input back.
+// every placement, apart from the stream and in place, expecting the input back.
 void expectRoundTrip(const std::string &input, bool optimal, const std::string &label)
 {
     ScratchDir scratch("m6502_" + label);
     scratch.writeFile("in", input);
-    std::vector<std::string> args;
+    std::vector<std::string> args = {"--stats"};
     if (optimal)
         args.push_back("--optimal");
     args.push_back("in");
     const auto crunched = runProgram(CRUNCHER_PATH, args, scratch.path());
     ASSERT_EQ(crunched.exitStatus, 0) << crunched.output;
+    ASSERT_NE(crunched.output.find("\nIn-place gap:"), std::string::npos) << crunched.output;
+    const unsigned long buffer = input.size() + reportedFigure(crunched.output, "In-place gap");
     for (const auto &placement : placements) {
         const auto run = runProgram(M6502_RUNNER_PATH,
                                     {"--dst", placement.dst, "--stack", M6502_STACK_BYTES, "--self-modifying",
@@ -51,6 +62,15 @@ void expectRoundTrip(const std::string &input, bool optimal, const std::string &
                                     scratch.path());
         ASSERT_EQ(run.exitStatus, 0) << placement.name << ": " << run.output;
         EXPECT_TRUE(scratch.readFile("out") == input) << placement.name << ": the output differs";
+
+        const std::string streamEnd = std::to_string(std::stoul(placement.dst, nullptr, 0) + buffer);
+        const auto inPlace = runProgram(M6502_RUNNER_PATH,
+                                        {"--dst", placement.dst, "--stream-end", streamEnd, "--stack",
+                                         M6502_STACK_BYTES, "--self-modifying", M6502_HARNESS, placement.routine,
+                                         "in.pck", "in-place"},
+                                        scratch.path());
+        ASSERT_EQ(inPlace.exitStatus, 0) << placement.name << " in place: " << inPlace.output;
+        EXPECT_TRUE(scratch.readFile("in-place") == input) << placement.name << " in place: the output differs";
     }
 }
 
