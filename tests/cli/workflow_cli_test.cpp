@@ -116,6 +116,7 @@ std::vector<Row> rows()
         {"cruncher -o and -c", Cruncher, {"-o", "x.pck", "-c", "abc"}, "", 1,
          "-o and -c exclude each other\n" + cruncherUsage, "", untouched},
         {"cruncher -o with no file", Cruncher, {"-o", "x.pck"}, "", 0, "Nothing to compress!!", "", untouched},
+        {"cruncher -o naming the input itself", Cruncher, {"-o", "abc", "abc"}, "", 1, "", "", untouched},
 
         // Standard output carries the stream; the report and every message go to standard error.
         {"cruncher -c", Cruncher, {"-c", "abc"}, "", 0, abcStream, abcReport, untouched},
