@@ -32,7 +32,7 @@ std::string lowered(std::string text)
     return text;
 }
 
-std::string trimmed(const std::string &text)
+std::string trimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
@@ -42,13 +42,13 @@ std::string trimmed(const std::string &text)
     return text.substr(first, last - first + 1);
 }
 
-std::string withHexRewritten(const std::string &text)
+std::string withHexRewritten(const std::string& text)
 {
     static const std::regex hexNumber(R"(\$([0-9A-Fa-f]+))");
     return std::regex_replace(text, hexNumber, "0x$1");
 }
 
-bool isRegisterOrCondition(const std::string &operand)
+bool isRegisterOrCondition(const std::string& operand)
 {
     static const std::vector<std::string> names = {"a", "b",  "c",  "d",  "e",  "h",  "l",   "i",
                                                    "r", "af", "bc", "de", "hl", "sp", "af'", "nz",
@@ -57,7 +57,7 @@ bool isRegisterOrCondition(const std::string &operand)
 }
 
 // One operand in sdasz80 syntax; throws Refusal for what the shared subset does not hold.
-std::string convertedOperand(const std::string &mnemonic, std::size_t index, const std::string &raw)
+std::string convertedOperand(const std::string& mnemonic, std::size_t index, const std::string& raw)
 {
     const std::string operand = withHexRewritten(trimmed(raw));
     const std::string lower = lowered(operand);
@@ -87,7 +87,7 @@ std::string convertedOperand(const std::string &mnemonic, std::size_t index, con
     throw Refusal{"operand " + operand + " of " + mnemonic};
 }
 
-std::string convertedStatement(const std::string &statement)
+std::string convertedStatement(const std::string& statement)
 {
     std::size_t end = 0;
     while (end < statement.size() && std::isalpha(static_cast<unsigned char>(statement[end])) != 0) {
@@ -121,7 +121,7 @@ struct Converted {
     std::vector<std::string> headerLines;
 };
 
-Converted converted(std::istream &source, const std::string &entry)
+Converted converted(std::istream& source, const std::string& entry)
 {
     static const std::regex labelled(R"(^([A-Za-z_][A-Za-z0-9_]*):(.*)$)");
     Converted out;
@@ -159,7 +159,7 @@ Converted converted(std::istream &source, const std::string &entry)
     return out;
 }
 
-void writeForms(const Converted &form, const std::string &stem, const std::filesystem::path &outDir)
+void writeForms(const Converted& form, const std::string& stem, const std::filesystem::path& outDir)
 {
     const std::string note = "Generated from " + stem + ".asm by sdcc_form; edit the .asm instead.";
     std::filesystem::create_directories(outDir);
@@ -179,7 +179,7 @@ void writeForms(const Converted &form, const std::string &stem, const std::files
            << " * " << note << "\n *\n"
            << " * crunch_depack decodes the crunched stream at src into dst and returns one past the last\n"
            << " * byte it wrote (HL = src, DE = dst on entry, the end returned in DE).\n *\n";
-    for (const std::string &line : form.headerLines) {
+    for (const std::string& line : form.headerLines) {
         header << (line.empty() ? " *" : " * " + line) << "\n";
     }
     header << " */\n#ifndef CRUNCH_" << stem << "_H\n#define CRUNCH_" << stem << "_H\n\n"
@@ -191,7 +191,7 @@ void writeForms(const Converted &form, const std::string &stem, const std::files
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc != 4) {
         std::cerr << "usage: sdcc_form SOURCE.asm ENTRY OUT_DIR\n";
@@ -205,7 +205,7 @@ int main(int argc, char **argv)
     }
     try {
         writeForms(converted(source, argv[2]), sourcePath.stem().string(), argv[3]);
-    } catch (const Refusal &refusal) {
+    } catch (const Refusal& refusal) {
         std::cerr << "sdcc_form: " << sourcePath.string() << ": " << refusal.message
                   << " is not in the syntax both forms are generated from\n";
         return 1;

@@ -19,14 +19,14 @@ class ModelStream {
   public:
     explicit ModelStream(std::uint32_t seed) : random(seed) {}
 
-    ModelStream &literal(std::uint8_t value)
+    ModelStream& literal(std::uint8_t value)
     {
         builder.literal(value);
         output.push_back(value);
         flagBits += 1;
         return *this;
     }
-    ModelStream &randomLiterals(std::size_t count)
+    ModelStream& randomLiterals(std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i) {
             literal(static_cast<std::uint8_t>(random()));
@@ -34,7 +34,7 @@ class ModelStream {
         return *this;
     }
     // Literals until the next token's flag bit falls on position (0 = most significant).
-    ModelStream &literalsUpToBit(int position)
+    ModelStream& literalsUpToBit(int position)
     {
         while (flagBits % 8 != static_cast<std::size_t>(position)) {
             randomLiterals(1);
@@ -43,20 +43,20 @@ class ModelStream {
     }
     // A match in the form its distance calls for: offset byte 0 (a repeat) for distance 1, the
     // short form up to 128, the long form beyond.
-    ModelStream &match(std::uint32_t distance, std::uint32_t length)
+    ModelStream& match(std::uint32_t distance, std::uint32_t length)
     {
         builder.match(distance, length);
         flagBits += 1 + (distance > 128 ? 4 : 0) + gammaBits(length - 2);
         return copy(distance, length);
     }
     // A match in the long form whatever its distance, even distance 1 (offset 0).
-    ModelStream &longMatch(std::uint32_t distance, std::uint32_t length)
+    ModelStream& longMatch(std::uint32_t distance, std::uint32_t length)
     {
         builder.bit(1).longOffset(distance - 1).gamma(length - 2);
         flagBits += 1 + 4 + gammaBits(length - 2);
         return copy(distance, length);
     }
-    [[nodiscard]] TargetCase finish(const std::string &name)
+    [[nodiscard]] TargetCase finish(const std::string& name)
     {
         builder.endMarker();
         TargetCase result{"edge/" + name, builder.stream(), output, CaseKind::Edge, false};
@@ -69,7 +69,7 @@ class ModelStream {
     {
         return 2 * static_cast<std::size_t>(std::bit_width(value + 1)) - 1;
     }
-    ModelStream &copy(std::uint32_t distance, std::uint32_t length)
+    ModelStream& copy(std::uint32_t distance, std::uint32_t length)
     {
         for (std::uint32_t i = 0; i < length; ++i) {
             output.push_back(output[output.size() - distance]);
@@ -96,7 +96,7 @@ enum class TokenKind { Literal, ShortMatch, LongMatch, Repeat, EndMarker };
 
 struct KindName {
     TokenKind kind;
-    const char *name;
+    const char* name;
 };
 constexpr KindName tokenKinds[] = {
     {TokenKind::Literal, "literal"},      {TokenKind::ShortMatch, "short-match"},
@@ -104,7 +104,7 @@ constexpr KindName tokenKinds[] = {
     {TokenKind::EndMarker, "end-marker"},
 };
 
-TargetCase tokenAtBit(TokenKind kind, const char *kindName, int position, std::uint32_t seed)
+TargetCase tokenAtBit(TokenKind kind, const char* kindName, int position, std::uint32_t seed)
 {
     ModelStream stream(seed);
     stream.randomLiterals(positionPreamble).literalsUpToBit(position);
@@ -171,7 +171,7 @@ std::vector<TargetCase> edgeCases()
         }
         cases.push_back(stream.finish("repeat-lengths-2-to-" + std::to_string(longestRepeat)));
     }
-    for (const KindName &kind : tokenKinds) {
+    for (const KindName& kind : tokenKinds) {
         for (int position = 0; position < 8; ++position) {
             cases.push_back(tokenAtBit(kind.kind, kind.name, position, seed++));
         }

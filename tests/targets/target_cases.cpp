@@ -17,40 +17,36 @@ namespace crunch::targets {
 namespace {
 
 struct ModeName {
-    CrunchMode mode;
-    const char *name;
+    crunch::Mode mode;
+    const char* name;
 };
-constexpr ModeName crunchModes[] = {{CrunchMode::Lookahead, "default"}, {CrunchMode::Optimal, "optimal"}};
+constexpr ModeName crunchModes[] = {{crunch::Mode::Lookahead, "default"}, {crunch::Mode::Optimal, "optimal"}};
 
-Bytes readExcerpt(const std::filesystem::path &path, std::size_t limit)
+Bytes readExcerpt(const std::filesystem::path& path, std::size_t limit)
 {
     std::ifstream in(path, std::ios::binary);
     Bytes bytes(limit);
-    in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(limit));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     return bytes;
 }
 
-// The stream the cruncher would write for input in mode, made in memory through the same code.
-Bytes crunched(const Bytes &input, CrunchMode mode)
+// The stream the cruncher writes for input in mode, from the library it is built on.
+Bytes crunched(const Bytes& input, crunch::Mode mode)
 {
-    Cruncher cruncher(mode);
-    CrunchWriter writer;
-    writer.openMemory();
-    static_cast<void>(cruncher.crunchTokens(input, writer));
-    if (!writer.finish()) {
+    crunch::Bytes stream;
+    if (crunch::crunch(input, stream, mode).status != crunch::Status::Ok) {
         return {};
     }
-    const auto bytes = writer.bytes();
-    return {bytes.begin(), bytes.end()};
+    return {stream.begin(), stream.end()};
 }
 
 // The inputs of one folder, sorted by name, each named "folder/file".
-std::vector<std::pair<std::string, std::filesystem::path>> inputsIn(const std::filesystem::path &dir)
+std::vector<std::pair<std::string, std::filesystem::path>> inputsIn(const std::filesystem::path& dir)
 {
     std::vector<std::pair<std::string, std::filesystem::path>> inputs;
     std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(dir, error)) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
         if (entry.is_regular_file() && entry.path().extension() != ".pck") {
             inputs.emplace_back(dir.filename().string() + "/" + entry.path().filename().string(),
                                 entry.path());
@@ -71,22 +67,22 @@ TargetCaseSources repositorySources()
     return sources;
 }
 
-bool isLiteralHeavy(const Bytes &stream, std::size_t outputBytes)
+bool isLiteralHeavy(const Bytes& stream, std::size_t outputBytes)
 {
     const auto tokens = crunch::testing::readTokens(stream);
     if (!tokens || outputBytes == 0) {
         return false;
     }
     const auto literals =
-        std::count_if(tokens->begin(), tokens->end(), [](const auto &t) { return !t.isMatch; });
+        std::count_if(tokens->begin(), tokens->end(), [](const auto& t) { return !t.isMatch; });
     return static_cast<std::size_t>(literals) * 2 >= outputBytes;
 }
 
-TargetCaseSet fileCases(const TargetCaseSources &sources)
+TargetCaseSet fileCases(const TargetCaseSources& sources)
 {
     TargetCaseSet set;
     std::vector<std::pair<std::string, std::filesystem::path>> inputs;
-    for (const auto &dir : sources.inputDirs) {
+    for (const auto& dir : sources.inputDirs) {
         const auto found = inputsIn(dir);
         if (found.empty()) {
             set.skipped.push_back("no inputs in " + dir.string());
@@ -102,8 +98,8 @@ TargetCaseSet fileCases(const TargetCaseSources &sources)
     } else {
         set.skipped.push_back("corpus files: " + sources.corpusDir.string() + " is not there");
     }
-    for (const ModeName &mode : crunchModes) {
-        for (const auto &[name, path] : inputs) {
+    for (const ModeName& mode : crunchModes) {
+        for (const auto& [name, path] : inputs) {
             TargetCase c{
                 name + " " + mode.name, {}, readExcerpt(path, sources.excerptBytes), CaseKind::File, false};
             c.stream = crunched(c.output, mode.mode);
@@ -121,12 +117,12 @@ TargetCase emptyCase()
     return {"empty-stream", builder.stream(), {}, CaseKind::Empty, false};
 }
 
-const TargetCaseSet &allTargetCases()
+const TargetCaseSet& allTargetCases()
 {
     static const TargetCaseSet set = [] {
         TargetCaseSet all = fileCases(repositorySources());
         all.cases.push_back(emptyCase());
-        for (TargetCase &edge : edgeCases()) {
+        for (TargetCase& edge : edgeCases()) {
             all.cases.push_back(std::move(edge));
         }
         return all;

@@ -52,16 +52,16 @@ struct TargetCaseSet {
 [[nodiscard]] TargetCaseSources repositorySources();
 
 // The file cases of sources: each input in the default mode, then in the optimal mode.
-[[nodiscard]] TargetCaseSet fileCases(const TargetCaseSources &sources);
+[[nodiscard]] TargetCaseSet fileCases(const TargetCaseSources& sources);
 
 // The stream of the empty input.
 [[nodiscard]] TargetCase emptyCase();
 
 // Whole set for repositorySources(), built on first use and kept.
-[[nodiscard]] const TargetCaseSet &allTargetCases();
+[[nodiscard]] const TargetCaseSet& allTargetCases();
 
 // True when literal tokens make up at least half of outputBytes (streams that cannot be parsed
 // count as not literal-heavy).
-[[nodiscard]] bool isLiteralHeavy(const Bytes &stream, std::size_t outputBytes);
+[[nodiscard]] bool isLiteralHeavy(const Bytes& stream, std::size_t outputBytes);
 
 } // namespace crunch::targets

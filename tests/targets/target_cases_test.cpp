@@ -12,10 +12,10 @@
 namespace crunch::targets {
 namespace {
 
-const TargetCase *findCase(const std::vector<TargetCase> &cases, const std::string &name)
+const TargetCase* findCase(const std::vector<TargetCase>& cases, const std::string& name)
 {
     const auto found =
-        std::find_if(cases.begin(), cases.end(), [&](const TargetCase &c) { return c.name == name; });
+        std::find_if(cases.begin(), cases.end(), [&](const TargetCase& c) { return c.name == name; });
     return found == cases.end() ? nullptr : &*found;
 }
 
@@ -23,7 +23,7 @@ const TargetCase *findCase(const std::vector<TargetCase> &cases, const std::stri
 // the format allows.
 TEST(TargetCases, EdgeStreamsDecodeToTheirModelOutput)
 {
-    for (const TargetCase &edge : edgeCases()) {
+    for (const TargetCase& edge : edgeCases()) {
         crunch::Bytes decoded;
         ASSERT_EQ(crunch::decode(edge.stream, decoded), crunch::Status::Ok) << edge.name;
         EXPECT_TRUE(std::equal(decoded.begin(), decoded.end(), edge.output.begin(), edge.output.end()))
@@ -42,15 +42,15 @@ TEST(TargetCases, EdgeCasesReachEveryCornerTheIssueNames)
         names.push_back("edge/length-" + std::to_string(length) + "-distance-3");
         names.push_back("edge/length-" + std::to_string(length) + "-distance-1000");
     }
-    for (const char *kind : {"literal", "short-match", "long-match", "repeat", "end-marker"}) {
+    for (const char* kind : {"literal", "short-match", "long-match", "repeat", "end-marker"}) {
         for (int position = 0; position < 8; ++position) {
             names.push_back(std::string("edge/") + kind + "-at-bit-" + std::to_string(position));
         }
     }
-    for (const std::string &name : names) {
+    for (const std::string& name : names) {
         EXPECT_NE(findCase(edges, name), nullptr) << name;
     }
-    const TargetCase *run = findCase(edges, "edge/run-40000");
+    const TargetCase* run = findCase(edges, "edge/run-40000");
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->output.size(), 40000u);
     EXPECT_TRUE(
@@ -62,7 +62,7 @@ TEST(TargetCases, EdgeCasesReachEveryCornerTheIssueNames)
 TEST(TargetCases, EndMarkerAtBit7LeavesItsZeroBitAloneInTheLastFlagByte)
 {
     const std::vector<TargetCase> edges = edgeCases();
-    const TargetCase *end = findCase(edges, "edge/end-marker-at-bit-7");
+    const TargetCase* end = findCase(edges, "edge/end-marker-at-bit-7");
     ASSERT_NE(end, nullptr);
     ASSERT_GE(end->stream.size(), 3u);
     const auto last = end->stream.end();
@@ -75,7 +75,7 @@ TEST(TargetCases, FileCasesAreExcerptsCrunchedInBothModes)
     ASSERT_FALSE(set.cases.empty());
     std::set<std::string> defaults;
     std::set<std::string> optimals;
-    for (const TargetCase &c : set.cases) {
+    for (const TargetCase& c : set.cases) {
         EXPECT_LE(c.output.size(), 16u * 1024) << c.name;
         crunch::Bytes decoded;
         ASSERT_EQ(crunch::decode(c.stream, decoded), crunch::Status::Ok) << c.name;
@@ -105,18 +105,18 @@ TEST(TargetCases, TheSharedCorpusIsUsedWhenItIsThere)
     }
     const TargetCaseSet set = fileCases(sources);
     EXPECT_TRUE(set.skipped.empty());
-    const TargetCase *jpeg = findCase(set.cases, "corpus/fireworks.jpeg default");
+    const TargetCase* jpeg = findCase(set.cases, "corpus/fireworks.jpeg default");
     ASSERT_NE(jpeg, nullptr);
     EXPECT_EQ(jpeg->output.size(), 16u * 1024);
     EXPECT_TRUE(jpeg->literalHeavy);
-    const TargetCase *text = findCase(set.cases, "corpus/alice29.txt optimal");
+    const TargetCase* text = findCase(set.cases, "corpus/alice29.txt optimal");
     ASSERT_NE(text, nullptr);
     EXPECT_FALSE(text->literalHeavy);
 }
 
 TEST(TargetCases, TheWholeSetHoldsTheEmptyStream)
 {
-    const TargetCase *empty = findCase(allTargetCases().cases, "empty-stream");
+    const TargetCase* empty = findCase(allTargetCases().cases, "empty-stream");
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->stream, (std::vector<std::uint8_t>{0xFF, 0x00, 0xFF, 0x80}));
     EXPECT_TRUE(empty->output.empty());

@@ -36,7 +36,7 @@ struct Area {
 };
 
 struct PairCheck {
-    const char *name;
+    const char* name;
     std::uint16_t Z80Registers::*field;
 };
 
@@ -53,7 +53,7 @@ constexpr std::array<PairCheck, 10> pairChecks = {{
     {"HL'", &Z80Registers::hlAlt},
 }};
 
-std::string statusFailure(const CallResult &call, std::uint64_t bound)
+std::string statusFailure(const CallResult& call, std::uint64_t bound)
 {
     switch (call.status) {
     case CallStatus::Returned:
@@ -89,11 +89,11 @@ std::uint64_t tStateBound(std::size_t streamBytes, std::size_t outputBytes)
     return 2000 + 256 * (std::uint64_t{streamBytes} + outputBytes);
 }
 
-DepackResult runDepacker(const Z80Routine &routine, const RoutineBuild &build,
+DepackResult runDepacker(const Z80Routine& routine, const RoutineBuild& build,
                          std::span<const std::uint8_t> stream, std::span<const std::uint8_t> expected,
-                         const DepackPlacement &placement, std::uint32_t seed)
+                         const DepackPlacement& placement, std::uint32_t seed)
 {
-    const RoutineContract &contract = routine.contract;
+    const RoutineContract& contract = routine.contract;
     Z80Machine machine;
     machine.fillRandom(seed);
     machine.load(placement.streamAt, stream);
@@ -101,7 +101,7 @@ DepackResult runDepacker(const Z80Routine &routine, const RoutineBuild &build,
 
     std::mt19937 generator(seed ^ 0x5A5A5A5Au);
     Z80Registers in;
-    for (const PairCheck &pair : pairChecks) {
+    for (const PairCheck& pair : pairChecks) {
         in.*pair.field = static_cast<std::uint16_t>(generator());
     }
     in.hl = placement.streamAt;
@@ -157,7 +157,7 @@ DepackResult runDepacker(const Z80Routine &routine, const RoutineBuild &build,
         }
     }
     result.stackBytesUsed = placement.stackTop - 2 - lowestStack;
-    for (const PairCheck &pair : pairChecks) {
+    for (const PairCheck& pair : pairChecks) {
         const bool mayChange = contract.changes.contains(pair.name) || pair.field == &Z80Registers::hl ||
                                pair.field == &Z80Registers::de;
         if (!mayChange && call.registers.*pair.field != in.*pair.field) {

@@ -47,9 +47,9 @@ struct DepackResult {
 
 // Runs build of routine on stream, expecting expected, with memory and the unused registers
 // drawn from seed.
-[[nodiscard]] DepackResult runDepacker(const Z80Routine &routine, const RoutineBuild &build,
+[[nodiscard]] DepackResult runDepacker(const Z80Routine& routine, const RoutineBuild& build,
                                        std::span<const std::uint8_t> stream,
                                        std::span<const std::uint8_t> expected,
-                                       const DepackPlacement &placement, std::uint32_t seed);
+                                       const DepackPlacement& placement, std::uint32_t seed);
 
 } // namespace crunch::targets

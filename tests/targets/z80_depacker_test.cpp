@@ -13,7 +13,7 @@
 namespace crunch::targets {
 namespace {
 
-const std::vector<Z80Routine> &routines()
+const std::vector<Z80Routine>& routines()
 {
     static std::vector<std::string> problems;
     static const std::vector<Z80Routine> loaded = loadBuiltRoutines(problems);
@@ -33,7 +33,7 @@ struct RunConfig {
     bool oddOutput = false;
 };
 
-void PrintTo(const RunConfig &config, std::ostream *out)
+void PrintTo(const RunConfig& config, std::ostream* out)
 {
     *out << config.routine << " build " << config.build << (config.oddOutput ? " odd" : " even") << " output";
 }
@@ -41,7 +41,7 @@ void PrintTo(const RunConfig &config, std::ostream *out)
 std::vector<RunConfig> runConfigs()
 {
     std::vector<RunConfig> configs;
-    for (const Z80Routine &routine : routines()) {
+    for (const Z80Routine& routine : routines()) {
         for (std::size_t build = 0; build < routine.builds.size(); ++build) {
             for (const bool odd : {false, true}) {
                 configs.push_back({routine.name, build, odd});
@@ -55,15 +55,15 @@ class Z80Depacker : public ::testing::TestWithParam<RunConfig> {};
 
 TEST_P(Z80Depacker, DecodesEveryStreamOfTheSetExactly)
 {
-    const RunConfig &config = GetParam();
-    const Z80Routine &routine = *findRoutine(routines(), config.routine);
-    const RoutineBuild &build = routine.builds[config.build];
-    const TargetCaseSet &set = allTargetCases();
-    for (const std::string &skipped : set.skipped) {
+    const RunConfig& config = GetParam();
+    const Z80Routine& routine = *findRoutine(routines(), config.routine);
+    const RoutineBuild& build = routine.builds[config.build];
+    const TargetCaseSet& set = allTargetCases();
+    for (const std::string& skipped : set.skipped) {
         std::cout << "[ note     ] left out: " << skipped << "\n";
     }
     std::uint32_t seed = 1;
-    for (const TargetCase &c : set.cases) {
+    for (const TargetCase& c : set.cases) {
         const auto placement = testPlacement(c.stream.size(), c.output.size(), config.oddOutput);
         ASSERT_TRUE(placement.has_value()) << c.name << " does not fit in the test memory map";
         const DepackResult result = runDepacker(routine, build, c.stream, c.output, *placement, seed++);
@@ -71,9 +71,9 @@ TEST_P(Z80Depacker, DecodesEveryStreamOfTheSetExactly)
     }
 }
 
-std::string configName(const ::testing::TestParamInfo<RunConfig> &info)
+std::string configName(const ::testing::TestParamInfo<RunConfig>& info)
 {
-    const Z80Routine &routine = *findRoutine(routines(), info.param.routine);
+    const Z80Routine& routine = *findRoutine(routines(), info.param.routine);
     char origin[8];
     std::snprintf(origin, sizeof origin, "%04X", routine.builds[info.param.build].origin);
     return info.param.routine + "_at_" + origin + (info.param.oddOutput ? "_odd_output" : "_even_output");
@@ -85,10 +85,10 @@ TEST(Z80Routines, EveryRoutineTheBuildAssembledLoadsWithItsContract)
 {
     EXPECT_EQ(routineProblems(), std::vector<std::string>{});
     ASSERT_NE(findRoutine(routines(), "small"), nullptr);
-    for (const Z80Routine &routine : routines()) {
+    for (const Z80Routine& routine : routines()) {
         EXPECT_GE(routine.builds.size(), 2u) << routine.name;
         std::set<int> parities;
-        for (const RoutineBuild &build : routine.builds) {
+        for (const RoutineBuild& build : routine.builds) {
             parities.insert(build.origin % 2);
             EXPECT_EQ(static_cast<int>(build.code.size()), routine.contract.sizeBytes)
                 << routine.name << ": the header's Size line is not the assembled size";
@@ -102,17 +102,17 @@ class DepackChecker : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        const Z80Routine *small = findRoutine(routines(), "small");
+        const Z80Routine* small = findRoutine(routines(), "small");
         ASSERT_NE(small, nullptr);
         routine = *small;
-        const auto &cases = allTargetCases().cases;
-        const auto found = std::find_if(cases.begin(), cases.end(), [](const TargetCase &c) {
+        const auto& cases = allTargetCases().cases;
+        const auto found = std::find_if(cases.begin(), cases.end(), [](const TargetCase& c) {
             return c.name == "golden/paragraph.txt default";
         });
         ASSERT_NE(found, cases.end());
         sample = *found;
     }
-    DepackResult run(const Bytes &stream, const Bytes &expected)
+    DepackResult run(const Bytes& stream, const Bytes& expected)
     {
         const auto placement = testPlacement(stream.size(), expected.size(), true);
         return runDepacker(routine, routine.builds.back(), stream, expected, *placement, 7);

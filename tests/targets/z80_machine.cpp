@@ -18,7 +18,7 @@ Z80Machine::~Z80Machine() = default;
 void Z80Machine::fillRandom(std::uint32_t seed)
 {
     std::mt19937 generator(seed);
-    for (auto &byte : ram) {
+    for (auto& byte : ram) {
         byte = static_cast<std::uint8_t>(generator());
     }
     clearLogs();
@@ -37,7 +37,7 @@ void Z80Machine::clearLogs()
     std::fill(read.begin(), read.end(), 0);
 }
 
-CallResult Z80Machine::call(std::uint16_t entry, const Z80Registers &registers, std::uint16_t returnAddress,
+CallResult Z80Machine::call(std::uint16_t entry, const Z80Registers& registers, std::uint16_t returnAddress,
                             std::uint64_t maxTStates)
 {
     ram[returnAddress] = 0x76;
@@ -68,7 +68,7 @@ CallResult Z80Machine::call(std::uint16_t entry, const Z80Registers &registers, 
     return result;
 }
 
-CallResult Z80Machine::run(std::uint16_t entry, const Z80Registers &registers, std::uint64_t maxTStates)
+CallResult Z80Machine::run(std::uint16_t entry, const Z80Registers& registers, std::uint64_t maxTStates)
 {
     z80ex_reset(cpu.get());
     setRegisters(registers);
@@ -85,16 +85,16 @@ CallResult Z80Machine::run(std::uint16_t entry, const Z80Registers &registers, s
     return result;
 }
 
-void Z80Machine::stop(CallResult &result, CallStatus status) const
+void Z80Machine::stop(CallResult& result, CallStatus status) const
 {
     result.status = status;
     result.registers = registers();
     result.pc = z80ex_get_reg(cpu.get(), regPC);
 }
 
-void Z80Machine::setRegisters(const Z80Registers &r)
+void Z80Machine::setRegisters(const Z80Registers& r)
 {
-    Z80EX_CONTEXT *c = cpu.get();
+    Z80EX_CONTEXT* c = cpu.get();
     z80ex_set_reg(c, regAF, r.af);
     z80ex_set_reg(c, regBC, r.bc);
     z80ex_set_reg(c, regDE, r.de);
@@ -110,7 +110,7 @@ void Z80Machine::setRegisters(const Z80Registers &r)
 
 Z80Registers Z80Machine::registers() const
 {
-    Z80EX_CONTEXT *c = cpu.get();
+    Z80EX_CONTEXT* c = cpu.get();
     Z80Registers r;
     r.af = z80ex_get_reg(c, regAF);
     r.bc = z80ex_get_reg(c, regBC);
@@ -126,27 +126,27 @@ Z80Registers Z80Machine::registers() const
     return r;
 }
 
-Z80EX_BYTE Z80Machine::readMemory(Z80EX_CONTEXT *, Z80EX_WORD address, int, void *machine)
+Z80EX_BYTE Z80Machine::readMemory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* machine)
 {
-    auto *self = static_cast<Z80Machine *>(machine);
+    auto* self = static_cast<Z80Machine*>(machine);
     self->read[address] = 1;
     return self->ram[address];
 }
 
-void Z80Machine::writeMemory(Z80EX_CONTEXT *, Z80EX_WORD address, Z80EX_BYTE value, void *machine)
+void Z80Machine::writeMemory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* machine)
 {
-    auto *self = static_cast<Z80Machine *>(machine);
+    auto* self = static_cast<Z80Machine*>(machine);
     self->written[address] = 1;
     self->ram[address] = value;
 }
 
 // No devices: ports read as a floating bus and writes go nowhere; a depacker touches neither.
-Z80EX_BYTE Z80Machine::readPort(Z80EX_CONTEXT *, Z80EX_WORD, void *)
+Z80EX_BYTE Z80Machine::readPort(Z80EX_CONTEXT*, Z80EX_WORD, void*)
 {
     return 0xFF;
 }
-void Z80Machine::writePort(Z80EX_CONTEXT *, Z80EX_WORD, Z80EX_BYTE, void *) {}
-Z80EX_BYTE Z80Machine::readInterruptVector(Z80EX_CONTEXT *, void *)
+void Z80Machine::writePort(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
+Z80EX_BYTE Z80Machine::readInterruptVector(Z80EX_CONTEXT*, void*)
 {
     return 0xFF;
 }

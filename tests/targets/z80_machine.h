@@ -31,7 +31,7 @@ struct Z80Registers {
     std::uint16_t hlAlt = 0;
     std::uint16_t sp = 0;
 
-    bool operator==(const Z80Registers &) const = default;
+    bool operator==(const Z80Registers&) const = default;
 };
 
 enum class CallStatus {
@@ -54,8 +54,8 @@ class Z80Machine {
 
     Z80Machine();
     ~Z80Machine();
-    Z80Machine(const Z80Machine &) = delete;
-    Z80Machine &operator=(const Z80Machine &) = delete;
+    Z80Machine(const Z80Machine&) = delete;
+    Z80Machine& operator=(const Z80Machine&) = delete;
 
     // Every byte of memory from a generator seeded with seed, and the access logs cleared.
     void fillRandom(std::uint32_t seed);
@@ -66,12 +66,12 @@ class Z80Machine {
     // Calls entry with the given registers as a CALL from returnAddress would: registers.sp is
     // the stack pointer before the CALL, so the return address goes to sp - 2 and sp - 1, and a
     // HALT is put at returnAddress. These three bytes are written by the machine, not logged.
-    [[nodiscard]] CallResult call(std::uint16_t entry, const Z80Registers &registers,
+    [[nodiscard]] CallResult call(std::uint16_t entry, const Z80Registers& registers,
                                   std::uint16_t returnAddress, std::uint64_t maxTStates);
 
     // Runs a whole program from entry until it executes HALT (status Halted) or the bound is
     // reached (OutOfTStates).
-    [[nodiscard]] CallResult run(std::uint16_t entry, const Z80Registers &registers,
+    [[nodiscard]] CallResult run(std::uint16_t entry, const Z80Registers& registers,
                                  std::uint64_t maxTStates);
 
     // Access logs since the last fillRandom() or clearLogs().
@@ -80,18 +80,18 @@ class Z80Machine {
     void clearLogs();
 
   private:
-    static Z80EX_BYTE readMemory(Z80EX_CONTEXT *cpu, Z80EX_WORD address, int m1State, void *machine);
-    static void writeMemory(Z80EX_CONTEXT *cpu, Z80EX_WORD address, Z80EX_BYTE value, void *machine);
-    static Z80EX_BYTE readPort(Z80EX_CONTEXT *cpu, Z80EX_WORD port, void *machine);
-    static void writePort(Z80EX_CONTEXT *cpu, Z80EX_WORD port, Z80EX_BYTE value, void *machine);
-    static Z80EX_BYTE readInterruptVector(Z80EX_CONTEXT *cpu, void *machine);
+    static Z80EX_BYTE readMemory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, int m1State, void* machine);
+    static void writeMemory(Z80EX_CONTEXT* cpu, Z80EX_WORD address, Z80EX_BYTE value, void* machine);
+    static Z80EX_BYTE readPort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, void* machine);
+    static void writePort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, Z80EX_BYTE value, void* machine);
+    static Z80EX_BYTE readInterruptVector(Z80EX_CONTEXT* cpu, void* machine);
 
-    void setRegisters(const Z80Registers &registers);
-    void stop(CallResult &result, CallStatus status) const;
+    void setRegisters(const Z80Registers& registers);
+    void stop(CallResult& result, CallStatus status) const;
     [[nodiscard]] Z80Registers registers() const;
 
     struct CpuDeleter {
-        void operator()(Z80EX_CONTEXT *cpu) const { z80ex_destroy(cpu); }
+        void operator()(Z80EX_CONTEXT* cpu) const { z80ex_destroy(cpu); }
     };
     std::unique_ptr<Z80EX_CONTEXT, CpuDeleter> cpu;
     std::vector<std::uint8_t> ram = std::vector<std::uint8_t>(memorySize);

@@ -13,7 +13,7 @@ constexpr std::uint16_t codeAt = 0x8000;
 constexpr std::uint16_t returnAt = 0x9000;
 constexpr std::uint16_t stackTop = 0xA000;
 
-CallResult callCode(Z80Machine &machine, const std::vector<std::uint8_t> &code, Z80Registers in = {},
+CallResult callCode(Z80Machine& machine, const std::vector<std::uint8_t>& code, Z80Registers in = {},
                     std::uint64_t bound = 100000)
 {
     machine.load(codeAt, code);
@@ -24,7 +24,7 @@ CallResult callCode(Z80Machine &machine, const std::vector<std::uint8_t> &code, 
 TEST(Z80Machine, CountsTheTStatesOfTheRoutineAndItsReturn)
 {
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::uint8_t> code;
         std::uint64_t tStates;
     };
@@ -36,7 +36,7 @@ TEST(Z80Machine, CountsTheTStatesOfTheRoutineAndItsReturn)
          4 + 4 + 12 + 4 + 7 + 10},
         {"call z not taken, ret nc taken", {0x37, 0x3F, 0xCC, 0x00, 0x00, 0xD0}, 4 + 4 + 10 + 11},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         Z80Machine machine;
         machine.fillRandom(1);
         const CallResult result = callCode(machine, c.code);

@@ -14,7 +14,7 @@ namespace crunch::targets {
 
 namespace {
 
-std::optional<std::string> readText(const std::filesystem::path &path)
+std::optional<std::string> readText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -42,7 +42,7 @@ std::map<std::string, std::string> headerFields(std::string_view source)
 }
 
 // The leading number of a value like "38 bytes"; nullopt when there is none.
-std::optional<int> leadingNumber(const std::string &value)
+std::optional<int> leadingNumber(const std::string& value)
 {
     static const std::regex number(R"(^(\d+)\b.*)");
     std::smatch match;
@@ -53,7 +53,7 @@ std::optional<int> leadingNumber(const std::string &value)
 }
 
 // The address of label in a z80asm label list ("name:\tequ $f37f" per line).
-std::optional<std::uint16_t> labelAddress(const std::string &labels, const std::string &label)
+std::optional<std::uint16_t> labelAddress(const std::string& labels, const std::string& label)
 {
     static const std::regex entry(R"(^([A-Za-z_][A-Za-z0-9_]*):\s+equ\s+\$([0-9A-Fa-f]+)\s*$)");
     std::istringstream lines(labels);
@@ -68,10 +68,10 @@ std::optional<std::uint16_t> labelAddress(const std::string &labels, const std::
 
 } // namespace
 
-std::optional<RoutineContract> parseRoutineHeader(std::string_view source, std::string &problem)
+std::optional<RoutineContract> parseRoutineHeader(std::string_view source, std::string& problem)
 {
     const auto fields = headerFields(source);
-    const auto field = [&](const char *key) -> const std::string * {
+    const auto field = [&](const char* key) -> const std::string* {
         const auto found = fields.find(key);
         if (found == fields.end()) {
             problem = std::string("no '; ") + key + ":' line in the header";
@@ -80,10 +80,10 @@ std::optional<RoutineContract> parseRoutineHeader(std::string_view source, std::
         return &found->second;
     };
     RoutineContract contract;
-    const std::string *entry = field("Entry");
-    const std::string *changes = field("Changes");
-    const std::string *stack = field("Stack");
-    const std::string *size = field("Size");
+    const std::string* entry = field("Entry");
+    const std::string* changes = field("Changes");
+    const std::string* stack = field("Stack");
+    const std::string* size = field("Size");
     if (entry == nullptr || changes == nullptr || stack == nullptr || size == nullptr) {
         return std::nullopt;
     }
@@ -111,10 +111,10 @@ std::optional<RoutineContract> parseRoutineHeader(std::string_view source, std::
     return contract;
 }
 
-std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string> &problems)
+std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string>& problems)
 {
     std::vector<Z80Routine> routines;
-    for (const Z80RoutineFiles &files : z80RoutineFiles()) {
+    for (const Z80RoutineFiles& files : z80RoutineFiles()) {
         const auto source = readText(files.source);
         std::string problem = "cannot read the source";
         const auto contract = source ? parseRoutineHeader(*source, problem) : std::nullopt;
@@ -123,7 +123,7 @@ std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string> &problems)
             continue;
         }
         Z80Routine routine{files.name, *contract, {}};
-        for (const Z80RoutineBuildFiles &buildFiles : files.builds) {
+        for (const Z80RoutineBuildFiles& buildFiles : files.builds) {
             const auto code = readText(buildFiles.binary);
             const auto labels = readText(buildFiles.labels);
             const auto entry = labels ? labelAddress(*labels, contract->entryLabel) : std::nullopt;
@@ -140,9 +140,9 @@ std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string> &problems)
     return routines;
 }
 
-const Z80Routine *findRoutine(const std::vector<Z80Routine> &routines, std::string_view name)
+const Z80Routine* findRoutine(const std::vector<Z80Routine>& routines, std::string_view name)
 {
-    for (const Z80Routine &routine : routines) {
+    for (const Z80Routine& routine : routines) {
         if (routine.name == name) {
             return &routine;
         }

@@ -32,7 +32,7 @@ struct RoutineContract {
 // The contract stated in a routine's header block; nullopt (and why in problem) when a line the
 // tests need is missing or unreadable.
 [[nodiscard]] std::optional<RoutineContract> parseRoutineHeader(std::string_view source,
-                                                                std::string &problem);
+                                                                std::string& problem);
 
 struct RoutineBuild {
     std::uint16_t origin = 0;
@@ -49,9 +49,9 @@ struct Z80Routine {
 // Every routine the build assembled (see z80_routine_builds.h), loaded with its contract. A
 // routine whose files cannot be read or whose header is incomplete is left out and named in
 // problems, which the tests turn into failures.
-[[nodiscard]] std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string> &problems);
+[[nodiscard]] std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string>& problems);
 
 // The routine of that name from routines, or nullptr.
-[[nodiscard]] const Z80Routine *findRoutine(const std::vector<Z80Routine> &routines, std::string_view name);
+[[nodiscard]] const Z80Routine* findRoutine(const std::vector<Z80Routine>& routines, std::string_view name);
 
 } // namespace crunch::targets

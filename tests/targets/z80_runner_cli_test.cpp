@@ -14,9 +14,9 @@ const std::filesystem::path goldenDir = std::filesystem::path(CRUNCH_TEST_DATA_D
 
 TEST(Z80RunnerCommand, DecodesEveryGoldenStreamIntoItsInput)
 {
-    for (const char *name :
+    for (const char* name :
          {"empty", "a", "abc", "aaaa", "abcabcabcabc", "paragraph.txt", "pattern.bin", "runs.bin"}) {
-        for (const char *routine : {"small"}) {
+        for (const char* routine : {"small"}) {
             ScratchDir dir("z80-runner");
             dir.writeFile("in.pck", readFileBytes(goldenDir / (std::string(name) + ".pck")));
             const ProcessResult r =
@@ -40,7 +40,7 @@ TEST(Z80RunnerCommand, UsesTheSmallRoutineWhenNoneIsNamed)
 TEST(Z80RunnerCommand, FailsWithoutWritingTheOutput)
 {
     struct Case {
-        const char *what;
+        const char* what;
         std::vector<std::string> args;
         std::string input;
     };
@@ -51,7 +51,7 @@ TEST(Z80RunnerCommand, FailsWithoutWritingTheOutput)
         // abc without its end marker: the routine reads on past the file.
         {"truncated stream", {"in.pck", "out"}, std::string("\x1F\x61\x62\x63", 4)},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         ScratchDir dir("z80-runner");
         if (!c.input.empty()) {
             dir.writeFile("in.pck", c.input);

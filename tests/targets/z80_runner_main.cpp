@@ -35,7 +35,7 @@ struct Arguments {
     std::string output;
 };
 
-bool parseArguments(int argc, char **argv, Arguments &arguments)
+bool parseArguments(int argc, char** argv, Arguments& arguments)
 {
     int next = 1;
     if (next < argc && std::string(argv[next]) == "--routine") {
@@ -53,21 +53,21 @@ bool parseArguments(int argc, char **argv, Arguments &arguments)
     return true;
 }
 
-int fail(const std::string &message)
+int fail(const std::string& message)
 {
     std::cerr << "z80_runner: " << message << "\n";
     return 1;
 }
 
-int decode(const Arguments &arguments)
+int decode(const Arguments& arguments)
 {
     std::vector<std::string> problems;
     const std::vector<Z80Routine> routines = loadBuiltRoutines(problems);
-    const Z80Routine *routine = findRoutine(routines, arguments.routine);
+    const Z80Routine* routine = findRoutine(routines, arguments.routine);
     if (routine == nullptr || routine->builds.empty()) {
         return fail("no Z80 routine named " + arguments.routine);
     }
-    const RoutineBuild &build = routine->builds.front();
+    const RoutineBuild& build = routine->builds.front();
 
     std::ifstream file(arguments.input, std::ios::binary);
     if (!file) {
@@ -118,7 +118,7 @@ int decode(const Arguments &arguments)
     }
     std::ofstream out(arguments.output, std::ios::binary);
     const auto memory = machine.memory();
-    out.write(reinterpret_cast<const char *>(memory.data() + outputAt),
+    out.write(reinterpret_cast<const char*>(memory.data() + outputAt),
               static_cast<std::streamsize>(de - outputAt));
     out.close();
     if (!out) {
@@ -131,7 +131,7 @@ int decode(const Arguments &arguments)
 
 } // namespace crunch::targets
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     crunch::targets::Arguments arguments;
     if (!crunch::targets::parseArguments(argc, argv, arguments)) {

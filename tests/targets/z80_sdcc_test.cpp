@@ -18,7 +18,7 @@ namespace {
 TEST(SdccProgram, DecodesThroughTheGeneratedHeaderAndChecksItsResult)
 {
     ASSERT_GT(std::size(sdccProgramImages), 0u);
-    for (const SdccProgramImage &program : sdccProgramImages) {
+    for (const SdccProgramImage& program : sdccProgramImages) {
         std::ifstream in(program.image, std::ios::binary);
         const std::vector<std::uint8_t> image{std::istreambuf_iterator<char>(in),
                                               std::istreambuf_iterator<char>()};
