@@ -84,6 +84,21 @@ std::optional<DepackPlacement> testPlacement(std::size_t streamBytes, std::size_
     return placement;
 }
 
+std::optional<DepackPlacement> inPlacePlacement(std::size_t streamBytes, std::size_t outputBytes,
+                                                std::size_t gapBytes, bool oddOutput)
+{
+    DepackPlacement placement;
+    placement.outputAt = oddOutput ? oddOutputAt : evenOutputAt;
+    const std::size_t bufferEnd = placement.outputAt + outputBytes + gapBytes;
+    if (outputBytes + gapBytes < streamBytes || bufferEnd + streamGap > stackTopAt - stackRoom) {
+        return std::nullopt;
+    }
+    placement.streamAt = static_cast<std::uint16_t>(bufferEnd - streamBytes);
+    placement.stackTop = stackTopAt;
+    placement.returnAddress = returnAt;
+    return placement;
+}
+
 std::uint64_t tStateBound(std::size_t streamBytes, std::size_t outputBytes)
 {
     return 2000 + 256 * (std::uint64_t{streamBytes} + outputBytes);

@@ -34,6 +34,13 @@ struct DepackPlacement {
 [[nodiscard]] std::optional<DepackPlacement> testPlacement(std::size_t streamBytes, std::size_t outputBytes,
                                                            bool oddOutput);
 
+// Decoding in place: the stream at the end of a buffer of outputBytes + gapBytes that starts at the
+// same output address as testPlacement's, decoded into the buffer's start (so that the output
+// writes over stream bytes already read). nullopt when the buffer cannot hold the stream or does
+// not fit below the stack.
+[[nodiscard]] std::optional<DepackPlacement> inPlacePlacement(std::size_t streamBytes, std::size_t outputBytes,
+                                                              std::size_t gapBytes, bool oddOutput);
+
 // The T-state bound (d): far above what any decoder of the format needs, low enough to stop a
 // routine that lost its way.
 [[nodiscard]] std::uint64_t tStateBound(std::size_t streamBytes, std::size_t outputBytes);

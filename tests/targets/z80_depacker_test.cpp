@@ -1,6 +1,7 @@
 // z80_depacker_test - every Z80 depacker decodes every stream of the shared set exactly, at every
 // SPDX-License-Identifier: Zlib
 // origin the build assembled it for, into an even and an odd output address.
+#include "crunch/crunch.h"
 #include "stream_builder.h"
 #include "target_cases.h"
 #include "z80_depack_run.h"
@@ -68,6 +69,25 @@ TEST_P(Z80Depacker, DecodesEveryStreamOfTheSetExactly)
         ASSERT_TRUE(placement.has_value()) << c.name << " does not fit in the test memory map";
         const DepackResult result = runDepacker(routine, build, c.stream, c.output, *placement, seed++);
         EXPECT_TRUE(result.passed) << c.name << ": " << result.failure;
+    }
+}
+
+// In place at the gap the stream's figures give (the library's analyse(), the figures --stats
+// prints): the stream loaded at the end of a buffer of its output's size plus the gap.
+TEST_P(Z80Depacker, DecodesEveryStreamOfTheSetInPlaceAtItsGap)
+{
+    const RunConfig& config = GetParam();
+    const Z80Routine& routine = *findRoutine(routines(), config.routine);
+    const RoutineBuild& build = routine.builds[config.build];
+    std::uint32_t seed = 1000;
+    for (const TargetCase& c : allTargetCases().cases) {
+        StreamStats stats;
+        ASSERT_EQ(analyse(c.stream, stats), Status::Ok) << c.name;
+        const auto placement = inPlacePlacement(c.stream.size(), c.output.size(),
+                                                static_cast<std::size_t>(stats.inPlaceGap), config.oddOutput);
+        ASSERT_TRUE(placement.has_value()) << c.name << " does not fit in the test memory map";
+        const DepackResult result = runDepacker(routine, build, c.stream, c.output, *placement, seed++);
+        EXPECT_TRUE(result.passed) << c.name << " in place, gap " << stats.inPlaceGap << ": " << result.failure;
     }
 }
 
