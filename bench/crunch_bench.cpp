@@ -8,8 +8,9 @@
 // the end. Tables: the corpus against gzip, the worst cases and scaling to 16 MiB, periodic inputs
 // and scaling to 512 MiB (worst_case_tables), the counter kernels side by side (kernel_table),
 // and --optimal against the default mode. Exit status 0 when every limit holds, 1 when one does
-// not, 2 when the setup fails.
+// not, 2 when the setup fails. Last, decoding large inputs against gzip, lz4 and zstd (decode_table).
 #include "bench_support.h"
+#include "decode_table.h"
 #include "kernel_table.h"
 #include "m6502_table.h"
 #include "worst_case_tables.h"
@@ -231,6 +232,7 @@ int main(int argc, char** argv)
     verdict(optimalCrunches, "every file crunches with --optimal");
 
     countVerdict(printM6502Table(cruncher, corpus.string(), work.string()));
+    countVerdict(printDecodeTable({cruncher, uncruncher, corpus, work / "decode", repeats}));
 
     std::error_code ignored;
     fs::remove_all(work, ignored);
