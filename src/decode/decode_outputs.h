@@ -33,7 +33,7 @@ public:
     [[nodiscard]] std::int64_t produced() const { return count; }
     [[nodiscard]] std::int64_t room(const std::uint8_t*) const { return stop - count; }
     void literals(const std::uint8_t*) {}
-    void takeLiterals(std::int32_t run, const std::uint8_t*) { count += run; }
+    void takeLiterals(std::int64_t run, const std::uint8_t*) { count += run; }
     void takeMatch(std::uint32_t, std::int64_t, std::int64_t length, const std::uint8_t*) { count += length; }
 
     [[nodiscard]] bool admit(TokenKind, const std::uint8_t*, std::int64_t) const { return true; }
@@ -59,7 +59,7 @@ public:
     [[nodiscard]] std::int64_t produced() const { return counter.produced(); }
     [[nodiscard]] std::int64_t room(const std::uint8_t* in) const { return counter.room(in); }
     void literals(const std::uint8_t*) {}
-    void takeLiterals(std::int32_t run, const std::uint8_t* first)
+    void takeLiterals(std::int64_t run, const std::uint8_t* first)
     {
         // A run of none leads by no more than the token before it did.
         literalCount += run;
@@ -127,7 +127,7 @@ public:
     [[nodiscard]] std::int64_t room(const std::uint8_t*) const { return stop - at; }
     // Copies eight bytes of which the first run are literals; takeLiterals(run) keeps them.
     void literals(const std::uint8_t* from) { copyPiece8(at, from); }
-    void takeLiterals(std::int32_t run, const std::uint8_t*) { at += run; }
+    void takeLiterals(std::int64_t run, const std::uint8_t*) { at += run; }
     void takeMatch(std::uint32_t, std::int64_t distance, std::int64_t length, const std::uint8_t*)
     {
         copyMatch(at, distance, length);

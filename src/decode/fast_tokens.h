@@ -52,8 +52,6 @@ namespace fastbits {
 
 #if defined(__GNUC__) || defined(__clang__)
 inline std::uint64_t byteSwap64(std::uint64_t value) { return __builtin_bswap64(value); }
-// value != 0: the builtin needs no test for zero.
-inline std::int32_t leadingZeros64(std::uint64_t value) { return __builtin_clzll(value); }
 #else
 inline std::uint64_t byteSwap64(std::uint64_t value)
 {
@@ -63,21 +61,19 @@ inline std::uint64_t byteSwap64(std::uint64_t value)
     }
     return swapped;
 }
-inline std::int32_t leadingZeros64(std::uint64_t value) { return std::countl_zero(value); }
 #endif
 
-inline std::uint64_t loadLittleEndian64(const std::uint8_t* at)
+// The eight bytes at `at` as a number whose most significant byte is the first: stream order,
+// so that flag bits run from the top down across byte boundaries.
+inline std::uint64_t loadInStreamOrder(const std::uint8_t* at)
 {
     std::uint64_t value;
     std::memcpy(&value, at, sizeof value);
-    if constexpr (std::endian::native == std::endian::big) {
+    if constexpr (std::endian::native == std::endian::little) {
         value = byteSwap64(value);
     }
     return value;
 }
-
-// The eight bytes at `at` with the first one most significant.
-inline std::uint64_t inStreamOrder(std::uint64_t littleEndian) { return byteSwap64(littleEndian); }
 
 } // namespace fastbits
 
@@ -85,7 +81,7 @@ inline std::uint64_t inStreamOrder(std::uint64_t littleEndian) { return byteSwap
 struct FastCursor {
     const std::uint8_t* in;  // next unread byte
     std::uint64_t flags;     // the unread flag bits at the top; below them anything
-    std::int32_t available;  // how many, 1..8
+    std::int64_t used;       // bits of the current flag byte already taken, 0..7
 };
 
 // Far from the start of the output (every distance reaches into it) and with room for the
@@ -103,32 +99,31 @@ CRUNCH_ALWAYS_INLINE bool fastStep(FastCursor& at, Output& out)
 {
     using namespace fastbits;
     const std::uint8_t* in = at.in;
-    const std::int32_t available = at.available;
-    const std::uint64_t low = loadLittleEndian64(in);
-    const std::uint64_t high = loadLittleEndian64(in + 8);
-    const auto run = static_cast<std::int32_t>(std::countl_zero(at.flags));
+    const auto run = static_cast<std::int64_t>(std::countl_zero(at.flags));
+    // The flag bits taken once the literals are: at 8 the flag byte has only literals left.
+    const std::int64_t taken = at.used + run;
     out.literals(in);
-    if (run >= available) {
+    if (taken >= 8) {
         // Literals up to the end of the flag byte; the next flag byte follows them.
+        const std::int64_t available = 8 - at.used;
         out.takeLiterals(available, in);
         at.flags = std::uint64_t{in[available]} << 56;
         at.in = in + available + 1;
-        at.available = 8;
+        at.used = 0;
         return true;
     }
     // A match; its offset byte follows the run < 8 literals, the window bytes follow it.
-    const std::int32_t skip = run * 8;
-    const std::uint32_t offsetByte = static_cast<std::uint32_t>(low >> skip) & 0xFF;
-    const std::uint64_t after = inStreamOrder(((low >> 8) >> skip) | (high << (56 - skip)));
-    const std::int32_t restBits = available - run - 1;
+    const std::uint32_t offsetByte = in[run];
+    const std::uint64_t after = loadInStreamOrder(in + run + 1);
+    const std::int64_t restBits = 7 - taken;
     const std::uint64_t window = ((at.flags << run << 1) & ~(~std::uint64_t{0} >> restBits)) | (after >> restBits);
     // A long form takes four flag bits, offset bits 10..7. Offset byte 0 gives distance 1.
     const std::uint32_t longForm = offsetByte >> 7;
-    const std::int32_t offsetBits = static_cast<std::int32_t>(longForm) * longOffsetExtraBits;
+    const std::int64_t offsetBits = static_cast<std::int64_t>(longForm) * longOffsetExtraBits;
     const std::uint32_t highOffset = static_cast<std::uint32_t>(window >> 60) & (0u - longForm);
     const std::int64_t distance = ((offsetByte & 0x7F) | highOffset << 7) + 1;
     const std::uint64_t gamma = window << offsetBits;
-    const auto k = static_cast<std::int32_t>(std::countl_one(gamma));
+    const auto k = static_cast<std::int64_t>(std::countl_one(gamma));
     if (k > (far ? farPrefixBits : fastPrefixBits)) {
         return false;
     }
@@ -145,16 +140,16 @@ CRUNCH_ALWAYS_INLINE bool fastStep(FastCursor& at, Output& out)
         }
     }
     out.takeLiterals(run, in);
-    const std::int32_t used = offsetBits + 2 * k + 1;
-    // The bits the token took past the current flag byte, plus eight: in whole bytes, the flag
-    // bytes it took and, when it used up the last one, the next one, already in the window;
-    // the rest is what is left of the last.
-    const std::int32_t past = used - restBits + 8;
-    at.in = in + run + 1 + (past >> 3);
-    at.available = 8 - (past & 7);
-    at.flags = window << used;
+    const std::int64_t tokenBits = offsetBits + 2 * k + 1;
+    // The flag bits taken from the current flag byte on: in whole bytes, the flag bytes the token
+    // took and, when it used up the last one, the next one, already in the window; the rest is
+    // what is taken of the last.
+    const std::int64_t bits = taken + 1 + tokenBits;
+    at.in = in + run + 1 + (bits >> 3);
+    at.used = bits & 7;
+    at.flags = window << tokenBits;
     // Without the next flag byte, which the checked path would not have read yet.
-    out.takeMatch(offsetByte, distance, length, at.in - (at.available == 8 ? 1 : 0));
+    out.takeMatch(offsetByte, distance, length, at.in - (at.used == 0 ? 1 : 0));
     return true;
 }
 
@@ -170,12 +165,13 @@ CRUNCH_ALWAYS_INLINE void fastTokens(StreamCursor& cursor, const std::uint8_t* i
     if (cursor.next >= inputStop || out.room(cursor.next) < 8) {
         return;
     }
-    FastCursor at{cursor.next, std::uint64_t{cursor.flags} << 32, cursor.available};
-    if (at.available == 0) {
+    FastCursor at{cursor.next, std::uint64_t{cursor.flags} << 32, std::int64_t{8} - cursor.available};
+    if (cursor.available == 0) {
         at.flags = std::uint64_t{*at.in++} << 56;
-        at.available = 8;
+        at.used = 0;
     }
-    // From here on a flag byte is at hand (available >= 1) and room for eight literals.
+    // From here on a flag byte is at hand (at least one bit of it unused) and room for eight
+    // literals.
     for (;;) {
         if (out.produced() >= farStartBytes) {
             while (at.in < inputStop && out.room(at.in) >= farRoomBytes && fastStep<true>(at, out)) {
@@ -185,8 +181,8 @@ CRUNCH_ALWAYS_INLINE void fastTokens(StreamCursor& cursor, const std::uint8_t* i
             break;
         }
     }
-    cursor = {at.in, static_cast<std::uint32_t>((at.flags & ~(~std::uint64_t{0} >> at.available)) >> 32),
-              at.available};
+    const auto available = static_cast<std::int32_t>(8 - at.used);
+    cursor = {at.in, static_cast<std::uint32_t>((at.flags & ~(~std::uint64_t{0} >> available)) >> 32), available};
     output = out;
 }
 

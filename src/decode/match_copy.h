@@ -20,8 +20,9 @@ inline constexpr std::int64_t pieceSlackBytes = 16;
 inline void copyPiece8(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 8); }
 inline void copyPiece16(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, from, 16); }
 
-// Distances 1..7: rare outside long runs, where they matter most.
-inline void copyShortDistance(std::uint8_t* to, std::int64_t distance, std::int64_t length)
+// Distances 1..7: rare outside long runs, where they matter most. Kept out of line, so that the
+// decoding loop around the common copies keeps its registers.
+[[gnu::noinline]] inline void copyShortDistance(std::uint8_t* to, std::int64_t distance, std::int64_t length)
 {
     if (distance == 1) {
         std::uint64_t byte8 = to[-1] * std::uint64_t{0x0101010101010101};
