@@ -113,8 +113,9 @@ CRUNCH_ALWAYS_INLINE bool fastStep(FastCursor& at, Output& out)
         return true;
     }
     // A match; its offset byte follows the run < 8 literals, the window bytes follow it.
-    const std::uint32_t offsetByte = in[run];
-    const std::uint64_t after = loadInStreamOrder(in + run + 1);
+    const std::uint8_t* offsetAt = in + run;
+    const std::uint32_t offsetByte = *offsetAt;
+    const std::uint64_t after = loadInStreamOrder(offsetAt + 1);
     const std::int64_t restBits = 7 - taken;
     const std::uint64_t window = ((at.flags << run << 1) & ~(~std::uint64_t{0} >> restBits)) | (after >> restBits);
     // A long form takes four flag bits, offset bits 10..7. Offset byte 0 gives distance 1.
@@ -145,7 +146,7 @@ CRUNCH_ALWAYS_INLINE bool fastStep(FastCursor& at, Output& out)
     // took and, when it used up the last one, the next one, already in the window; the rest is
     // what is taken of the last.
     const std::int64_t bits = taken + 1 + tokenBits;
-    at.in = in + run + 1 + (bits >> 3);
+    at.in = offsetAt + 1 + (bits >> 3);
     at.used = bits & 7;
     at.flags = window << tokenBits;
     // Without the next flag byte, which the checked path would not have read yet.

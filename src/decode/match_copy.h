@@ -46,17 +46,24 @@ inline void copyPiece16(std::uint8_t* to, const std::uint8_t* from) { std::memcp
 inline void copyMatch(std::uint8_t* to, std::int64_t distance, std::int64_t length)
 {
     const std::uint8_t* from = to - distance;
-    if (distance >= 16) {
-        copyPiece16(to, from);
-        for (std::int64_t t = 16; t < length; t += 16) {
-            copyPiece16(to + t, from + t);
-        }
-    } else if (distance >= 8) {
-        for (std::int64_t t = 0; t < length; t += 8) {
-            copyPiece8(to + t, from + t);
-        }
-    } else {
+    if (distance < 8) [[unlikely]] {
         copyShortDistance(to, distance, length);
+        return;
+    }
+    // Two pieces of eight cover most matches whatever the distance; the second reads what the
+    // first wrote when the distance is under 16.
+    copyPiece8(to, from);
+    copyPiece8(to + 8, from + 8);
+    if (length > 16) [[unlikely]] {
+        if (distance >= 16) {
+            for (std::int64_t t = 16; t < length; t += 16) {
+                copyPiece16(to + t, from + t);
+            }
+        } else {
+            for (std::int64_t t = 16; t < length; t += 8) {
+                copyPiece8(to + t, from + t);
+            }
+        }
     }
 }
 
