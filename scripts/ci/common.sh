@@ -1,6 +1,8 @@
-# common.sh - what the cross and compiler CI scripts share: packages, the native build, and the
+# common.sh - what the cross and compiler CI scripts share; sourced, not run.
 # SPDX-License-Identifier: Zlib
-# check that another build writes exactly the native build's streams. Sourced, not run.
+#
+# Packages, the native build, and the check that another build writes exactly the native
+# build's streams.
 
 # The repository root, whichever script sourced this.
 repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# compilers - GCC and Clang each build the whole project with warnings as errors; the Clang build
+# compilers - GCC and Clang each build the whole project with warnings as errors.
 # SPDX-License-Identifier: Zlib
-# also runs the test suite (.ci/run has run it with GCC already).
+#
+# The Clang build also runs the test suite (.ci/run has run it with GCC already).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# cross-linux TARGET - a Linux cross build (aarch64, s390x or i686): the whole test suite and the
+# cross-linux TARGET - a Linux cross build (aarch64, s390x or i686), its tests and its streams.
 # SPDX-License-Identifier: Zlib
-# stream comparison, under qemu-user where the target is another machine.
+#
+# The whole test suite and the stream comparison, under qemu-user where the target is another
+# machine.
 #
 # aarch64 is 64-bit ARM, s390x big-endian 64-bit, i686 32-bit x86 (run directly by the x86-64
 # kernel). The toolchain file cmake/toolchains/TARGET-linux-gnu.cmake names the compilers and the

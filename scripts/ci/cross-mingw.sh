@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# cross-mingw - the Windows build: MinGW-w64 cross compiler; the whole test suite and the stream
+# cross-mingw - the Windows build with MinGW-w64, its tests and its streams under Wine.
 # SPDX-License-Identifier: Zlib
-# comparison run under Wine.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
