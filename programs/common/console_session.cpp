@@ -51,9 +51,13 @@ ConsoleSession::ConsoleSession(int argc, char** argv)
 {
 #ifdef _WIN32
     words = utf8CommandLine();
-    _setmode(_fileno(stdout), _O_BINARY);
+    // Streams and messages go both ways through the standard streams, reports also to standard
+    // error: none may have its line ends changed.
     _setmode(_fileno(stdin), _O_BINARY);
-    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR) {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) == FILE_TYPE_CHAR ||
+        GetFileType(GetStdHandle(STD_ERROR_HANDLE)) == FILE_TYPE_CHAR) {
         const UINT current = GetConsoleOutputCP();
         if (current != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) {
             previousOutputCodePage = current;

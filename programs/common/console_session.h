@@ -4,9 +4,9 @@
 // The programs treat names as the bytes of std::string and print them back exactly as given.
 // POSIX systems hand over those bytes already. Windows hands a narrow main() only what the ANSI
 // code page can spell ("café" may survive, "日本" cannot) and turns every "\n" written to
-// standard output into "\r\n"; so there the arguments are read from the UTF-16 command line and
-// converted to UTF-8 (utf8_path.h opens them), standard input and output are made binary, and a
-// console shows UTF-8 as UTF-8 while the program runs.
+// standard output or error into "\r\n"; so there the arguments are read from the UTF-16 command
+// line and converted to UTF-8 (utf8_path.h opens them), all three standard streams are made
+// binary, and a console shows UTF-8 as UTF-8 while the program runs.
 #pragma once
 
 #include <string>
@@ -16,7 +16,7 @@ namespace crunch {
 
 class ConsoleSession {
 public:
-    // Reads the arguments and prepares standard output; argc and argv are main()'s.
+    // Reads the arguments and prepares the standard streams; argc and argv are main()'s.
     ConsoleSession(int argc, char** argv);
     // Gives the console back the code page it had.
     ~ConsoleSession();

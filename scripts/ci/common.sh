@@ -34,13 +34,14 @@ native_bin() {
 }
 
 # The inputs of the stream comparison: the golden inputs, the round-trip fuzz seeds and, when
-# there is one, every file of the corpus (CRUNCH_CORPUS_DIR, by default ../shared/corpus).
+# there is one, every file of the corpus (CRUNCH_CORPUS_DIR, by default ../shared/corpus), or the
+# first CRUNCH_CI_CORPUS_FILES of them by name.
 stream_inputs() {
   local corpus=${CRUNCH_CORPUS_DIR:-$repo_root/../shared/corpus}
   find "$repo_root/tests/data/golden" -type f ! -name '*.pck'
   find "$repo_root/tests/fuzz/corpus/round_trip" -type f
   if [ -d "$corpus" ]; then
-    find "$corpus" -maxdepth 1 -type f
+    find "$corpus" -maxdepth 1 -type f | sort | head -n "${CRUNCH_CI_CORPUS_FILES:-1000000}"
   else
     echo "no corpus at $corpus: the stream comparison covers the test inputs only" >&2
   fi

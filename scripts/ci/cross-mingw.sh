@@ -21,4 +21,20 @@ cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/mingw
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure
 same_streams "$(native_bin)" "$build/bin/cruncher.exe" "$build/bin/uncruncher.exe" wine
+
+# The Windows zip: both programs and the documents side by side in one folder; the programs
+# unpacked from it crunch and expand a file.
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(find "$build" -maxdepth 1 -name 'crunch-*-windows-x86_64.zip')
+unpacked=$(mktemp -d)
+(cd "$unpacked" && cmake -E tar xf "$zip")
+top=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d)
+for file in cruncher.exe uncruncher.exe README.md CHANGELOG.md FORMAT.md LICENSE; do
+  [ -f "$top/$file" ] || { echo "FAIL: $file is not in the folder of $(basename "$zip")"; exit 1; }
+done
+cp "$repo_root/README.md" "$unpacked/sample.txt"
+(cd "$unpacked" && wine "$top/cruncher.exe" sample.txt >/dev/null && wine "$top/uncruncher.exe" sample.txt.pck copy.txt)
+cmp "$repo_root/README.md" "$unpacked/copy.txt"
+echo "windows zip: $(basename "$zip") holds $(cd "$top" && ls | tr '\n' ' ')and its programs round-trip a file"
+rm -rf "$unpacked"
 report_time cross-mingw

@@ -53,6 +53,7 @@ bool reportOf(const std::string& output, std::size_t size)
 
 TEST(Progress, ALongRunShowsItOnTheTerminalAndWipesIt)
 {
+    CRUNCH_SKIP_UNDER_EMULATOR("a crunch long enough to show its progress");
     if (!terminalsAvailable()) {
         GTEST_SKIP() << "no pseudo-terminals on this system";
     }
@@ -87,6 +88,7 @@ TEST(Progress, ALongRunShowsItOnTheTerminalAndWipesIt)
 
 TEST(Progress, ALongRunShowsNothingInAPipe)
 {
+    CRUNCH_SKIP_UNDER_EMULATOR("a crunch long enough to show its progress");
     const Crunched crunched = crunchIn("progress-pipe", longInput(), StandardStreams::Errors::Captured);
     EXPECT_EQ(crunched.result.exitStatus, 0);
     EXPECT_TRUE(reportOf(crunched.result.output, longInputBytes)) << crunched.result.output;

@@ -27,7 +27,10 @@ foreach(file
     ${MANDIR}/man1/cruncher.1
     ${MANDIR}/man1/uncruncher.1
     ${INCLUDEDIR}/crunch/crunch.h
-    ${DOCDIR}/LICENSE)
+    ${DOCDIR}/LICENSE
+    ${DOCDIR}/README.md
+    ${DOCDIR}/CHANGELOG.md
+    ${DOCDIR}/FORMAT.md)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -50,6 +50,15 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
 // options); empty when the tests run on the machine they were built for.
 [[nodiscard]] const std::vector<std::string>& targetEmulator();
 
+// Ends the current test as skipped when the programs run under an emulator, where work that takes
+// a second natively takes minutes; why names what the test does.
+#define CRUNCH_SKIP_UNDER_EMULATOR(why)                                                              \
+    do {                                                                                             \
+        if (!::crunch::testing::targetEmulator().empty()) {                                          \
+            GTEST_SKIP() << "skipped under an emulator: " << (why) << " would take minutes there";   \
+        }                                                                                            \
+    } while (false)
+
 // The words that start a built program from inside another program's command line (strace,
 // prlimit): the emulator's, if any, then the program.
 [[nodiscard]] std::vector<std::string> targetCommand(const std::string& program);
