@@ -92,6 +92,11 @@ same_streams() {
   echo "same streams: $count crunches (default and optimal mode) byte-identical to the native build's and expanded back"
 }
 
+# Configure options of every cross build. The target depackers' tests run their simulators on the
+# build machine, linked with its libraries: the native build runs them, the cross builds report
+# them as skipped (CI would otherwise require the tools for the target too).
+cross_options=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCRUNCH_REQUIRE_TARGET_TOOLS=OFF)
+
 # Prints how long the script has run so far, for the CI log.
 report_time() {
   echo "$1: ${SECONDS}s"

@@ -30,8 +30,7 @@ esac
 ensure_packages cmake g++ strace googletest "${packages[@]}"
 build=$repo_root/build-$target
 
-cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/$target-linux-gnu.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/$target-linux-gnu.cmake" "${cross_options[@]}"
 cmake --build "$build" -j"$jobs"
 [ "$skipped" = '^$' ] || echo "left out under the emulator: $skipped"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure -E "$skipped"

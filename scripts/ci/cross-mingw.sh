@@ -16,8 +16,7 @@ wineserver -p 2>/dev/null || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot -i >/dev/null 2>&1 || true
 
-cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/mingw-w64-x86_64.cmake" "${cross_options[@]}"
 cmake --build "$build" -j"$jobs"
 ctest --test-dir "$build" -j"$jobs" --output-on-failure
 same_streams "$(native_bin)" "$build/bin/cruncher.exe" "$build/bin/uncruncher.exe" wine
