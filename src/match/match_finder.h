@@ -33,7 +33,8 @@ public:
     template <typename Visit>
     void scanBackward(std::span<const std::uint8_t> input, Visit&& visit);
 
-    // The plain method, by direct comparison at every distance: the reference for the tests.
+    // The plain method, by direct comparison at every distance: the reference for the tests, and
+    // the lookahead search's own answer when it has no table.
     [[nodiscard]] static PositionMatch directMatch(std::span<const std::uint8_t> input, std::int32_t position);
 
 private:
