@@ -12,14 +12,14 @@
 // Switching to the pairs is free, since they need only the answer at the position before.
 // Switching to the counters restarts them just above where they are needed and replays the
 // positions from there: the pairs' last answer says how far the longest match there reaches, so
-// counts started one byte beyond it are exact (a count that reaches the length cap is exact
+// counts started at its last byte are exact (a count that reaches the length cap is exact
 // whatever lies beyond it).
 //
 // Why the work per position is bounded. A pair walk that costs more than the switching threshold
 // turns the finder to the counters at once. Every candidate it compared in full was compared over
 // no more than the longest match L it found, so it cost at most maxDistance * (1 + L / 8) steps;
-// the replay that follows takes L + 1 positions, and the counters then stay for at least as many
-// positions before the pairs may take over again. So every expensive walk and every replay is
+// the replay that follows takes L positions (at least one), and the counters then stay for at
+// least as many positions before the pairs may take over again. So every expensive walk and every replay is
 // paid for by counted positions that follow it, each of which costs one counter update per
 // distance; and a walk below the threshold is bounded by the threshold itself.
 #include "match_finder.h"
@@ -87,13 +87,13 @@ PositionMatch MatchScan::next(std::int32_t position)
                 quietRun = 0;
             }
             carriedRun = pairs.carriesForward(position, following) ? carriedRun + 1 : 0;
-            --stayLeft;
+            stayLeft = std::max(0, stayLeft - 1);
         }
         following = counters.advance(position);
         if (longOnly) {
             following.shortForm = {};
         }
-        if ((quietRun >= quietNeeded || carriedRun >= carriedNeeded) && stayLeft <= 0) {
+        if ((quietRun >= quietNeeded || carriedRun >= carriedNeeded) && stayLeft == 0) {
             countersActive = false;
             averageWork = 0;
         }
