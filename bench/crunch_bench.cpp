@@ -13,6 +13,7 @@
 #include "decode_table.h"
 #include "kernel_table.h"
 #include "m6502_table.h"
+#include "z80_table.h"
 #include "worst_case_tables.h"
 
 #include <algorithm>
@@ -233,6 +234,7 @@ int main(int argc, char** argv)
 
     countVerdict(printM6502Table(cruncher, corpus.string(), work.string()));
     countVerdict(printDecodeTable({cruncher, uncruncher, corpus, work / "decode", repeats}));
+    countVerdict(printZ80Table());
 
     std::error_code ignored;
     fs::remove_all(work, ignored);

@@ -7,41 +7,40 @@
 ; Changes:  AF BC DE HL
 ; Stack:    38 bytes
 ; Reads:    2 bytes past the stream's end
-; Size:     78 bytes
+; Size:     77 bytes
 ; Speed:    to be measured
 ;
 ; Trusts its input: a damaged stream can make it write anywhere. uncruncher checks streams.
 
-match:  ld c,(hl)
+depack_small: ld a,$80
+        db $01
+literal: ldi
+token:  add a,a
+        call z,refill
+        jr nc,literal
+        ld bc,1
+        push de
+        ld e,(hl)
         inc hl
-        ld b,0
-        rl c
+        ld d,b
+        rl e
         jr nc,short
-        ld b,$10
+        ld d,$10
 long:   add a,a
         call z,refill
-        rl b
+        rl d
         jr nc,long
-        srl b
-short:  rr c
-        push de
-        ex de,hl
-        sbc hl,bc
-        ex de,hl
-        ld bc,1
+        srl d
+short:  rr e
         call gamma
         ex (sp),hl
-        ex de,hl
+        push hl
+        scf
+        sbc hl,de
+        pop de
         inc bc
         ldir
         pop hl
-        db $01
-depack_small:
-        ld a,$80
-token:  add a,a
-        call z,refill
-        jr c,match
-        ldi
         jr token
 gamma:  add a,a
         call z,refill
