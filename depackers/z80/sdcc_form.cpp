@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,10 +41,31 @@ std::string trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
+// $hex numbers written 0xhex.
 std::string withHexRewritten(const std::string& text)
 {
-    static const std::regex hexNumber(R"(\$([0-9A-Fa-f]+))");
-    return std::regex_replace(text, hexNumber, "0x$1");
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '$' && i + 1 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) != 0) {
+            out += "0x";
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The length of a label at the start of line followed by ':', or 0 when there is none.
+std::size_t labelLength(const std::string& line)
+{
+    std::size_t end = 0;
+    while (end < line.size() &&
+           (std::isalnum(static_cast<unsigned char>(line[end])) != 0 || line[end] == '_')) {
+        ++end;
+    }
+    const bool startsRight = end > 0 && std::isdigit(static_cast<unsigned char>(line[0])) == 0;
+    return startsRight && end < line.size() && line[end] == ':' ? end : 0;
 }
 
 bool isRegisterOrCondition(const std::string& operand)
@@ -123,7 +143,6 @@ struct Converted {
 
 Converted converted(std::istream& source, const std::string& entry)
 {
-    static const std::regex labelled(R"(^([A-Za-z_][A-Za-z0-9_]*):(.*)$)");
     Converted out;
     bool inHeader = true;
     bool entryFound = false;
@@ -138,14 +157,14 @@ Converted converted(std::istream& source, const std::string& entry)
             comment = line.substr(semicolon);
             line.erase(semicolon);
         }
-        std::smatch match;
-        if (std::regex_match(line, match, labelled)) {
-            out.assembly += match[1].str() + ":\n";
-            if (match[1].str() == entry) {
+        if (const std::size_t length = labelLength(line); length > 0) {
+            const std::string label = line.substr(0, length);
+            out.assembly += label + ":\n";
+            if (label == entry) {
                 out.assembly += "_crunch_depack::\n";
                 entryFound = true;
             }
-            line = match[2].str();
+            line.erase(0, length + 1);
         }
         const std::string statement = trimmed(line);
         if (!statement.empty() || !comment.empty()) {

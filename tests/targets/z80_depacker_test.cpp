@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 namespace crunch::targets {
 namespace {
@@ -114,6 +116,41 @@ TEST(Z80Routines, EveryRoutineTheBuildAssembledLoadsWithItsContract)
                 << routine.name << ": the header's Size line is not the assembled size";
         }
         EXPECT_EQ(parities.size(), 2u) << routine.name << " is not tried at an even and an odd origin";
+    }
+}
+
+TEST(RoutineHeader, ReadsTheLinesTheTestsHoldARoutineTo)
+{
+    const std::string header = "; demo - a routine\n"
+                               "; SPDX-License-Identifier: Zlib\n"
+                               ";\n"
+                               "; Entry:    demo_entry\n"
+                               "; Changes:  AF BC  HL'\n"
+                               "; Stack:    12 bytes, at most\n"
+                               "; Reads:    2 bytes past the stream's end\n"
+                               "; Size:     70 bytes\n"
+                               "demo_entry: ret\n"
+                               "; Stack: 99 bytes (not the header any more)\n";
+    std::string problem;
+    const auto contract = parseRoutineHeader(header, problem);
+    ASSERT_TRUE(contract.has_value()) << problem;
+    EXPECT_EQ(contract->entryLabel, "demo_entry");
+    EXPECT_EQ(contract->changes, (std::set<std::string>{"AF", "BC", "HL'"}));
+    EXPECT_EQ(contract->stackBytes, 12);
+    EXPECT_EQ(contract->readsPastEnd, 2);
+    EXPECT_EQ(contract->sizeBytes, 70);
+
+    for (const char* line : {"; Entry:", "; Changes:", "; Stack:", "; Size:"}) {
+        std::string without;
+        std::istringstream lines(header);
+        for (std::string l; std::getline(lines, l);) {
+            if (!l.starts_with(line)) {
+                without += l + "\n";
+            }
+        }
+        problem.clear();
+        EXPECT_FALSE(parseRoutineHeader(without, problem).has_value()) << line;
+        EXPECT_FALSE(problem.empty()) << line;
     }
 }
 

@@ -4,10 +4,11 @@
 
 #include "z80_routine_builds.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <regex>
 #include <sstream>
 
 namespace crunch::targets {
@@ -23,19 +24,35 @@ std::optional<std::string> readText(const std::filesystem::path& path)
     return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The header block's "; Key: value" lines, up to the first line that is not a comment.
+std::string trimmed(std::string_view text)
+{
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+// The header block's "; Key: value" lines (Key of letters only), up to the first line that is
+// not a comment.
 std::map<std::string, std::string> headerFields(std::string_view source)
 {
-    static const std::regex field(R"(^;\s*([A-Za-z]+):\s*(.*?)\s*$)");
     std::map<std::string, std::string> fields;
     std::istringstream lines{std::string(source)};
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with(";")) {
             break;
         }
-        std::smatch match;
-        if (std::regex_match(line, match, field)) {
-            fields.emplace(match[1].str(), match[2].str());
+        const std::string text = trimmed(std::string_view(line).substr(1));
+        const auto colon = text.find(':');
+        if (colon == std::string::npos || colon == 0) {
+            continue;
+        }
+        const std::string key = text.substr(0, colon);
+        if (std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalpha(c) != 0; })) {
+            fields.emplace(key, trimmed(std::string_view(text).substr(colon + 1)));
         }
     }
     return fields;
@@ -44,24 +61,33 @@ std::map<std::string, std::string> headerFields(std::string_view source)
 // The leading number of a value like "38 bytes"; nullopt when there is none.
 std::optional<int> leadingNumber(const std::string& value)
 {
-    static const std::regex number(R"(^(\d+)\b.*)");
-    std::smatch match;
-    if (!std::regex_match(value, match, number)) {
+    std::size_t digits = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) != 0) {
+        ++digits;
+    }
+    if (digits == 0 || digits > 6) {
         return std::nullopt;
     }
-    return std::stoi(match[1].str());
+    return std::stoi(value.substr(0, digits));
 }
 
 // The address of label in a z80asm label list ("name:\tequ $f37f" per line).
 std::optional<std::uint16_t> labelAddress(const std::string& labels, const std::string& label)
 {
-    static const std::regex entry(R"(^([A-Za-z_][A-Za-z0-9_]*):\s+equ\s+\$([0-9A-Fa-f]+)\s*$)");
     std::istringstream lines(labels);
+    const std::string start = label + ":";
     for (std::string line; std::getline(lines, line);) {
-        std::smatch match;
-        if (std::regex_match(line, match, entry) && match[1].str() == label) {
-            return static_cast<std::uint16_t>(std::stoul(match[2].str(), nullptr, 16));
+        const auto dollar = line.find('$');
+        if (!line.starts_with(start) || dollar == std::string::npos ||
+            trimmed(std::string_view(line).substr(start.size(), dollar - start.size())) != "equ") {
+            continue;
         }
+        const std::string hex = trimmed(std::string_view(line).substr(dollar + 1));
+        if (hex.empty() || hex.size() > 4 ||
+            !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint16_t>(std::stoul(hex, nullptr, 16));
     }
     return std::nullopt;
 }
