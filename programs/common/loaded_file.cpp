@@ -3,6 +3,7 @@
 #include "loaded_file.h"
 
 #include "console_messages.h"
+#include "standard_stream.h"
 #include "utf8_path.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ std::int64_t fileSize(std::ifstream& stream)
 
 LoadStatus LoadedFile::load(const std::string& path)
 {
-    if (path == "-") {
+    if (path == standardStreamName) {
         return readAll(stdin, std::numeric_limits<std::int32_t>::max());
     }
     // Opening a FIFO would block and a directory or device has no meaningful size, so only a

@@ -3,14 +3,12 @@
 #pragma once
 
 #include "output_file.h"
+#include "standard_stream.h"
 
 #include <cstdint>
 #include <string>
 
 namespace crunch {
-
-// The output name that stands for standard output, and as an input for standard input.
-inline constexpr const char* standardStreamName = "-";
 
 class OutputChannel {
 public:

@@ -3,14 +3,13 @@
 #include "cruncher_arguments.h"
 
 #include "common_option.h"
+#include "standard_stream.h"
 
 #include <algorithm>
 
 namespace crunch {
 
 namespace {
-
-constexpr const char* standardStreamName = "-";
 
 // Reads one option of the cruncher's own into parsed; false when argument is none of them, or
 // one given already (then it is the first file name).
@@ -73,29 +72,20 @@ void refuseMisuse(CruncherArguments& parsed)
 CruncherArguments parseCruncherArguments(const std::vector<std::string>& arguments)
 {
     CruncherArguments parsed;
-    auto next = arguments.begin();
-    for (; next != arguments.end(); ++next) {
-        const CommonOption common = commonOption(*next);
-        if (common == CommonOption::Help) {
-            parsed.action = CruncherAction::Help;
-            return parsed;
-        }
-        if (common == CommonOption::Version) {
-            parsed.action = CruncherAction::Version;
-            return parsed;
-        }
-        if (common == CommonOption::EndOfOptions) {
-            ++next;
-            break;
-        }
-        if (!takeOwnOption(next, arguments.end(), parsed)) {
-            break;
-        }
-        if (parsed.action == CruncherAction::Misuse) {
-            return parsed;
-        }
+    const OptionsEnd options = readOptions(
+        arguments, [&parsed](auto& next, auto end) { return takeOwnOption(next, end, parsed); });
+    if (options.stop == CommonOption::Help) {
+        parsed.action = CruncherAction::Help;
+        return parsed;
     }
-    parsed.files.assign(next, arguments.end());
+    if (options.stop == CommonOption::Version) {
+        parsed.action = CruncherAction::Version;
+        return parsed;
+    }
+    if (parsed.action == CruncherAction::Misuse) {
+        return parsed;
+    }
+    parsed.files.assign(options.files, arguments.end());
     refuseMisuse(parsed);
     return parsed;
 }
@@ -111,7 +101,7 @@ std::string CruncherArguments::outputFor(const std::string& file) const
     return file + ".pck";
 }
 
-bool CruncherArguments::streamOnStandardOutput() const
+bool CruncherArguments::writesStandardOutput() const
 {
     if (output) {
         return *output == standardStreamName;

@@ -30,7 +30,7 @@ struct CruncherArguments {
     // Where the stream of file goes: "-" for standard output, else a file name.
     [[nodiscard]] std::string outputFor(const std::string& file) const;
     // Whether standard output carries a stream, so that every message must go elsewhere.
-    [[nodiscard]] bool streamOnStandardOutput() const;
+    [[nodiscard]] bool writesStandardOutput() const;
 };
 
 // Reads the arguments after the program's name. Options count only before the first file name:

@@ -3,39 +3,40 @@
 #include "uncruncher_arguments.h"
 
 #include "common_option.h"
+#include "standard_stream.h"
 
 namespace crunch {
 
 UncruncherArguments parseUncruncherArguments(const std::vector<std::string>& arguments)
 {
     UncruncherArguments parsed;
-    auto next = arguments.begin();
-    for (; next != arguments.end(); ++next) {
-        const CommonOption common = commonOption(*next);
-        if (common == CommonOption::Help) {
-            parsed.action = UncruncherAction::Help;
-            return parsed;
-        }
-        if (common == CommonOption::Version) {
-            parsed.action = UncruncherAction::Version;
-            return parsed;
-        }
-        if (common == CommonOption::EndOfOptions) {
-            ++next;
-            break;
-        }
+    const OptionsEnd options = readOptions(arguments, [&parsed](auto next, auto) {
         if (*next != "--stats" || parsed.stats) {
-            break;
+            return false;
         }
         parsed.stats = true;
+        return true;
+    });
+    if (options.stop == CommonOption::Help) {
+        parsed.action = UncruncherAction::Help;
+        return parsed;
     }
-    if (arguments.end() - next < 2) {
+    if (options.stop == CommonOption::Version) {
+        parsed.action = UncruncherAction::Version;
+        return parsed;
+    }
+    if (arguments.end() - options.files < 2) {
         parsed.action = UncruncherAction::Usage;
         return parsed;
     }
-    parsed.input = next[0];
-    parsed.output = next[1];
+    parsed.input = options.files[0];
+    parsed.output = options.files[1];
     return parsed;
+}
+
+bool UncruncherArguments::writesStandardOutput() const
+{
+    return action == UncruncherAction::Expand && output == standardStreamName;
 }
 
 } // namespace crunch

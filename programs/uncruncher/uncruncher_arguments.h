@@ -19,6 +19,9 @@ struct UncruncherArguments {
     bool stats = false;  // --stats: the stream's figures once the output is written
     std::string input;   // "-": standard input
     std::string output;  // "-": standard output, and every message goes to standard error
+
+    // Whether standard output carries the data, so that every message must go elsewhere.
+    [[nodiscard]] bool writesStandardOutput() const;
 };
 
 // Reads the arguments after the program's name. Options count only before the first file name:

@@ -112,7 +112,7 @@ TEST(CruncherArguments, ChecksAndOutputs)
         EXPECT_EQ(parsed.stats, row.stats) << row.name;
         EXPECT_EQ(parsed.verify, row.verify) << row.name;
         EXPECT_EQ(parsed.files, row.files) << row.name;
-        EXPECT_EQ(parsed.streamOnStandardOutput(), row.streamOnStandardOutput) << row.name;
+        EXPECT_EQ(parsed.writesStandardOutput(), row.streamOnStandardOutput) << row.name;
         EXPECT_EQ(parsed.problem, row.problem) << row.name;
         if (row.action == Crunch) {
             Args outputs;
