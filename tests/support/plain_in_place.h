@@ -8,6 +8,8 @@
 // gap to it: the plain decode must succeed at the gap and fail one byte below.
 #pragma once
 
+#include "stream_reader.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -27,28 +29,10 @@ inline std::optional<std::vector<std::uint8_t>> plainInPlaceDecode(const std::ve
     std::vector<std::uint8_t> buffer(bufferBytes);
     const std::size_t streamStart = bufferBytes - stream.size();
     std::copy(stream.begin(), stream.end(), buffer.begin() + static_cast<std::ptrdiff_t>(streamStart));
-    std::size_t read = 0;  // stream bytes taken
+    StreamReader reader({buffer.data() + streamStart, stream.size()});
     std::size_t written = 0;
-    std::uint32_t flags = 0;
-    int flagBitsLeft = 0;
-    bool overrun = false;
-    const auto nextByte = [&]() -> std::uint32_t {
-        if (read >= stream.size()) {
-            overrun = true;
-            return 0;
-        }
-        return buffer[streamStart + read++];
-    };
-    const auto nextBit = [&]() -> std::uint32_t {
-        if (flagBitsLeft == 0) {
-            flags = nextByte();
-            flagBitsLeft = 8;
-        }
-        --flagBitsLeft;
-        return (flags >> flagBitsLeft) & 1;
-    };
     const auto put = [&](std::uint8_t byte) {
-        if (written >= streamStart + read) {
+        if (written >= streamStart + reader.bytesTaken()) {
             return false;  // would write over a stream byte not yet read
         }
         buffer[written++] = byte;
@@ -56,47 +40,35 @@ inline std::optional<std::vector<std::uint8_t>> plainInPlaceDecode(const std::ve
     };
     // The end marker: the output so far, unless the marker itself was cut short.
     const auto ended = [&]() -> std::optional<std::vector<std::uint8_t>> {
-        if (overrun) {
+        if (reader.overrun()) {
             return std::nullopt;
         }
         return std::vector<std::uint8_t>(buffer.begin(),
                                          buffer.begin() + static_cast<std::ptrdiff_t>(written));
     };
     for (;;) {
-        if (nextBit() == 0) {
-            const auto byte = static_cast<std::uint8_t>(nextByte());
-            if (overrun || !put(byte)) {
+        if (reader.bit() == 0) {
+            const auto byte = static_cast<std::uint8_t>(reader.byte());
+            if (reader.overrun() || !put(byte)) {
                 return std::nullopt;
             }
             continue;
         }
-        const std::uint32_t offsetByte = nextByte();
-        std::uint32_t offset = offsetByte & 0x7F;
-        if (offsetByte >= 128) {
-            for (int shift = 10; shift >= 7; --shift) {
-                offset |= nextBit() << shift;
-            }
-        }
-        int k = 0;
-        while (k < 30 && nextBit() == 1) {
-            ++k;
-        }
+        const auto [offsetByte, offset] = reader.offset();
+        const int k = reader.gammaPrefix(30);
         if (offsetByte == 0 && k >= 16) {
             return ended();
         }
         if (k == 30) {
             return std::nullopt;
         }
-        std::uint64_t value = 1;
-        for (int i = 0; i < k; ++i) {
-            value = 2 * value + nextBit();
-        }
+        const std::uint64_t value = reader.gammaValue(k);
         const std::uint64_t length = value + 1;
         if (offsetByte == 0 && length > 65535) {
             return ended();
         }
         const std::size_t distance = offset + 1;
-        if (overrun || distance > written) {
+        if (reader.overrun() || distance > written) {
             return std::nullopt;
         }
         for (std::uint64_t i = 0; i < length; ++i) {

@@ -7,6 +7,8 @@
 // the number of bits each occupies, so tests can check the writer without the production decoder.
 #pragma once
 
+#include "stream_reader.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -119,63 +121,29 @@ struct Token {
 // before the end marker or holds a length the cruncher never writes. Knows nothing of output bytes, so it accepts any distance.
 inline std::optional<std::vector<Token>> readTokens(const std::vector<std::uint8_t>& stream)
 {
-    std::size_t at = 0;
-    std::uint8_t flags = 0;
-    int flagBitsLeft = 0;
-    bool overrun = false;
-    std::int32_t bitsRead = 0;
-    const auto nextByte = [&]() -> std::uint32_t {
-        bitsRead += 8;
-        if (at >= stream.size()) {
-            overrun = true;
-            return 0;
-        }
-        return stream[at++];
-    };
-    const auto nextBit = [&]() -> std::uint32_t {
-        if (flagBitsLeft == 0) {
-            flags = static_cast<std::uint8_t>(nextByte());
-            bitsRead -= 8;  // flag bytes are counted bit by bit
-            flagBitsLeft = 8;
-        }
-        --flagBitsLeft;
-        ++bitsRead;
-        return (flags >> flagBitsLeft) & 1;
-    };
+    StreamReader reader(stream);
     std::vector<Token> tokens;
-    while (!overrun) {
-        bitsRead = 0;
+    while (!reader.overrun()) {
+        const std::int32_t bitsBefore = reader.bitsTaken();
         Token token;
-        if (nextBit() == 0) {
-            token.literal = static_cast<std::uint8_t>(nextByte());
+        if (reader.bit() == 0) {
+            token.literal = static_cast<std::uint8_t>(reader.byte());
         } else {
             token.isMatch = true;
-            const std::uint32_t offsetByte = nextByte();
-            std::uint32_t offset = offsetByte & 0x7F;
-            if (offsetByte >= 128) {
-                for (int shift = 10; shift >= 7; --shift) {
-                    offset |= nextBit() << shift;
-                }
-            }
-            int k = 0;
-            while (k < 16 && nextBit() == 1) {
-                ++k;
-            }
+            const auto [offsetByte, offset] = reader.offset();
+            const int k = reader.gammaPrefix(16);
             // Sixteen one-bits can only be an end marker here: the cruncher's lengths need fifteen.
             if (k == 16) {
-                return overrun || offsetByte != 0 ? std::nullopt : std::optional(tokens);
+                return reader.overrun() || offsetByte != 0 ? std::nullopt : std::optional(tokens);
             }
-            std::uint32_t m = 1;
-            for (int i = 0; i < k; ++i) {
-                m = 2 * m + nextBit();
-            }
+            const std::uint64_t m = reader.gammaValue(k);
             token.distance = static_cast<std::int32_t>(offset) + 1;
             token.length = static_cast<std::int32_t>(m) + 1;
             if (offsetByte == 0 && token.length > 65535) {
-                return overrun ? std::nullopt : std::optional(tokens);
+                return reader.overrun() ? std::nullopt : std::optional(tokens);
             }
         }
-        token.bits = bitsRead;
+        token.bits = reader.bitsTaken() - bitsBefore;
         tokens.push_back(token);
     }
     return std::nullopt;

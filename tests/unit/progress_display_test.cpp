@@ -22,18 +22,26 @@ struct FakeClock {
     }
 };
 
-TEST(ProgressDisplay, ShowsNothingDuringTheFirstSecond)
+// What a display prints over a whole run of updates calls, step apart, the i-th saying i of
+// total steps are done.
+std::string printedOver(bool enabled, std::chrono::milliseconds step, int updates, std::uint64_t total)
 {
     FakeClock fake;
     std::ostringstream out;
     {
-        ProgressDisplay display("big", true, out, fake.clock());
-        for (int i = 0; i < 10; ++i) {
-            fake.time += 99ms;
-            display.update(static_cast<std::uint64_t>(i), 10);
+        ProgressDisplay display("big", enabled, out, fake.clock());
+        for (int i = 0; i < updates; ++i) {
+            fake.time += step;
+            display.update(static_cast<std::uint64_t>(i), total);
         }
     }
-    EXPECT_EQ(out.str(), "");
+    return out.str();
+}
+
+TEST(ProgressDisplay, ShowsNothingDuringTheFirstSecond)
+{
+    EXPECT_EQ(printedOver(true, 99ms, 10, 10), "");
+    EXPECT_EQ(printedOver(true, 100ms, 10, 10), "\rbig: 90%\r        \r") << "the last update comes at one second";
 }
 
 TEST(ProgressDisplay, ALongRunIsShownRedrawnAtMostFiveTimesASecondAndWiped)
@@ -61,16 +69,7 @@ TEST(ProgressDisplay, ALongRunIsShownRedrawnAtMostFiveTimesASecondAndWiped)
 
 TEST(ProgressDisplay, OffMeansNothingHoweverLongTheRun)
 {
-    FakeClock fake;
-    std::ostringstream out;
-    {
-        ProgressDisplay display("big", false, out, fake.clock());
-        for (int i = 0; i <= 100; ++i) {
-            fake.time += 1s;
-            display.update(static_cast<std::uint64_t>(i), 100);
-        }
-    }
-    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(printedOver(false, 1s, 101, 100), "");
 }
 
 TEST(ProgressDisplay, AShownLineIsWipedWhenTheDisplayEnds)
