@@ -44,6 +44,12 @@ std::int32_t onePassLimit(std::size_t streamBytes, std::int32_t outputLimit)
     return static_cast<std::int32_t>(std::min<std::int64_t>(expansion + (1 << 20), outputLimit));
 }
 
+// The caller's output limit, at most maxOutputBytes, in the decoder's 32-bit count.
+std::int32_t outputLimitWithin(std::size_t outputLimit)
+{
+    return static_cast<std::int32_t>(std::min(outputLimit, maxOutputBytes));
+}
+
 Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::int32_t outputLimit)
 {
     const std::int32_t firstLimit = onePassLimit(stream.size(), outputLimit);
@@ -128,7 +134,7 @@ CrunchResult crunch(std::span<const std::uint8_t> input, Bytes& stream, Mode mod
 
 Status decode(std::span<const std::uint8_t> stream, Bytes& output, std::size_t outputLimit)
 {
-    const auto limit = static_cast<std::int32_t>(std::min(outputLimit, maxOutputBytes));
+    const std::int32_t limit = outputLimitWithin(outputLimit);
     try {
         const Status status = decodeWithin(stream, output, limit);
         if (status != Status::Ok) {
@@ -143,7 +149,7 @@ Status decode(std::span<const std::uint8_t> stream, Bytes& output, std::size_t o
 
 Status analyse(std::span<const std::uint8_t> stream, StreamStats& stats, std::size_t outputLimit)
 {
-    const auto limit = static_cast<std::int32_t>(std::min(outputLimit, maxOutputBytes));
+    const std::int32_t limit = outputLimitWithin(outputLimit);
     return statusOf(StreamDecoder::analyse(stream, limit, stats).status);
 }
 
