@@ -1,4 +1,4 @@
-// m6502_bench - prints the 6502 depacker's table alone (crunch_bench prints it after its own)
+// m6502_bench - prints the 6502 depackers' table alone (crunch_bench prints it after its own)
 // SPDX-License-Identifier: Zlib
 //
 // Usage: m6502_bench [CORPUS_DIR]

@@ -1,4 +1,4 @@
-// m6502_table - the 6502 depacker's row: code bytes, zero page bytes, cycles per output byte
+// m6502_table - the 6502 depackers' rows: code bytes, zero page bytes, cycles per output byte
 // SPDX-License-Identifier: Zlib
 #include "m6502_table.h"
 
@@ -17,11 +17,13 @@ namespace fs = std::filesystem;
 
 bool printM6502Table(const std::string &, const std::string &, const std::string &)
 {
-    std::printf("\n6502 depacker: not measured (this build has no cc65 tools)\n");
+    std::printf("\n6502 depackers: not measured (this build has no cc65 tools)\n");
     return true;
 }
 
 #else
+
+#include "m6502_routines.h"
 
 namespace {
 
@@ -52,9 +54,9 @@ std::string capture(const std::string &command, int &status)
 }
 
 // A symbol's value from ld65's label file ("al 00013B .__CODE_SIZE__").
-unsigned labelValue(const std::string &labels, const std::string &name)
+unsigned labelValue(const std::string &path, const std::string &name)
 {
-    std::istringstream in(labels);
+    std::ifstream in(path);
     std::string kind, hex, symbol;
     while (in >> kind >> hex >> symbol)
         if (symbol == "." + name)
@@ -70,86 +72,130 @@ std::string quoted(const fs::path &path)
     return word;
 }
 
+struct Stream {
+    std::string name; // "alice29.txt --optimal"
+    fs::path packed;
+    std::vector<char> original;
+};
+
+// Crunches the first excerptBytes of every corpus file in both modes; the streams in file order,
+// each file's default stream first.
+std::vector<Stream> crunchExcerpts(const std::string &cruncher, const std::string &corpusDir, const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(corpusDir))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Stream> streams;
+    for (const auto &name : names) {
+        std::ifstream in(fs::path(corpusDir) / name, std::ios::binary);
+        std::vector<char> bytes(excerptBytes);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        for (const bool optimal : {false, true}) {
+            const fs::path plain = folder / (name + (optimal ? ".optimal" : ".default"));
+            std::ofstream(plain, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            int status = 0;
+            capture("'" + cruncher + "' " + (optimal ? "--optimal " : "") + quoted(plain) + " >/dev/null", status);
+            streams.push_back({name + (optimal ? " --optimal" : ""), plain.string() + ".pck", bytes});
+        }
+    }
+    return streams;
+}
+
+// The cycles routine (linked at its first origin) spends on stream in sim65, or 0 when the runner
+// fails or the output differs.
+unsigned long long cyclesFor(const crunch::m6502::Routine &routine, const Stream &stream, const fs::path &folder)
+{
+    const fs::path out = folder / "out";
+    std::string command = "'";
+    command += CRUNCH_BENCH_M6502_RUNNER;
+    command += "' --stack " + std::to_string(routine.stackBytes) + " '" + crunch::m6502::harnessBinary + "' '" +
+               routine.builds.front().binary + "' " + quoted(stream.packed) + " " + quoted(out) + " 2>&1";
+    int status = 0;
+    const std::string printed = capture(command, status);
+    std::ifstream got(out, std::ios::binary);
+    const std::vector<char> expanded((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    unsigned long long cycles = 0;
+    std::sscanf(printed.c_str(), "cycles %llu", &cycles);
+    return status == 0 && expanded == stream.original ? cycles : 0;
+}
+
+struct RoutineRow {
+    unsigned codeBytes = 0, zeroPageBytes = 0;
+    unsigned long long cycles = 0, bytes = 0;
+    double slowest = 0;
+    std::string slowestName;
+    bool exact = true;
+};
+
+const char *verdict(bool holds) { return holds ? "holds" : "DOES NOT HOLD"; }
+
 } // namespace
 
 bool printM6502Table(const std::string &cruncher, const std::string &corpusDir, const std::string &workDir)
 {
     const fs::path folder = fs::path(workDir) / "m6502";
     fs::create_directories(folder);
-    std::ifstream labelFile(CRUNCH_BENCH_M6502_LABELS);
-    const std::string labels((std::istreambuf_iterator<char>(labelFile)), std::istreambuf_iterator<char>());
-    const unsigned codeBytes = labelValue(labels, "__CODE_SIZE__");
-    const unsigned zeroPageBytes = labelValue(labels, "__ZEROPAGE_SIZE__");
+    const auto &routines = crunch::m6502::routines();
+    const std::vector<Stream> streams = crunchExcerpts(cruncher, corpusDir, folder);
 
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(corpusDir))
-        if (entry.is_regular_file())
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-
-    std::printf("\n6502 depacker (depackers/6502/depack.s) in sim65, first %zu bytes of each file\n", excerptBytes);
-    std::printf("%-16s %8s %10s %8s %10s %8s\n", "file", ".pck", "cycles", "per byte", "--optimal", "per byte");
-    unsigned long long totalCycles = 0, totalBytes = 0;
-    double slowest = 0;
-    std::string slowestName;
-    bool allExact = true;
-    for (const auto &name : names) {
-        std::ifstream in(fs::path(corpusDir) / name, std::ios::binary);
-        std::vector<char> bytes(excerptBytes);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-        std::printf("%-16s", name.c_str());
-        for (const bool optimal : {false, true}) {
-            const fs::path plain = folder / (name + (optimal ? ".optimal" : ".default"));
-            std::ofstream(plain, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            int status = 0;
-            capture("'" + cruncher + "' " + (optimal ? "--optimal " : "") + quoted(plain) + " >/dev/null", status);
-            const fs::path packed = plain.string() + ".pck", out = plain.string() + ".out";
-            std::string command = "'";
-            command += CRUNCH_BENCH_M6502_RUNNER;
-            command += "' --stack ";
-            command += CRUNCH_BENCH_M6502_STACK;
-            command += " --self-modifying '";
-            command += CRUNCH_BENCH_M6502_HARNESS;
-            command += "' '";
-            command += CRUNCH_BENCH_M6502_ROUTINE;
-            command += "' " + quoted(packed) + " " + quoted(out) + " 2>&1";
-            const std::string printed = capture(command, status);
-            std::ifstream got(out, std::ios::binary);
-            const std::vector<char> expanded((std::istreambuf_iterator<char>(got)), std::istreambuf_iterator<char>());
-            unsigned long long cycles = 0;
-            std::sscanf(printed.c_str(), "cycles %llu", &cycles);
-            if (status != 0 || expanded != bytes || cycles == 0) {
-                std::printf(" %8s %10s %8s", "-", "FAILED", "");
-                allExact = false;
+    std::printf("\n6502 depackers (depackers/6502) in sim65, cycles per output byte, first %zu bytes of each file\n",
+                excerptBytes);
+    std::printf("%-26s %8s", "stream", ".pck");
+    for (const auto &routine : routines)
+        std::printf(" %13s", routine.name);
+    std::printf("\n");
+    std::vector<RoutineRow> rows(routines.size());
+    for (const Stream &stream : streams) {
+        std::printf("%-26s %8ju", stream.name.c_str(), static_cast<std::uintmax_t>(fs::file_size(stream.packed)));
+        for (std::size_t r = 0; r < routines.size(); ++r) {
+            const auto cycles = cyclesFor(routines[r], stream, folder);
+            RoutineRow &row = rows[r];
+            if (cycles == 0) {
+                std::printf(" %13s", "FAILED");
+                row.exact = false;
                 continue;
             }
-            const double perByte = bytes.empty() ? 0 : static_cast<double>(cycles) / static_cast<double>(bytes.size());
-            if (!optimal)
-                std::printf(" %8ju", static_cast<std::uintmax_t>(fs::file_size(packed)));
-            std::printf(" %10llu %8.2f", cycles, perByte);
-            totalCycles += cycles;
-            totalBytes += bytes.size();
-            if (perByte > slowest) {
-                slowest = perByte;
-                slowestName = name + (optimal ? " --optimal" : "");
+            const double perByte = stream.original.empty()
+                                       ? 0
+                                       : static_cast<double>(cycles) / static_cast<double>(stream.original.size());
+            std::printf(" %13.2f", perByte);
+            row.cycles += cycles;
+            row.bytes += stream.original.size();
+            if (perByte > row.slowest) {
+                row.slowest = perByte;
+                row.slowestName = stream.name;
             }
         }
         std::printf("\n");
     }
-    const double overall = totalBytes ? static_cast<double>(totalCycles) / static_cast<double>(totalBytes) : 0;
-    std::printf("\n%-10s %10s %15s %22s %14s\n", "routine", "code bytes", "zero page bytes", "cycles per output byte",
+
+    std::printf("\n%-14s %10s %15s %22s  %s\n", "routine", "code bytes", "zero page bytes", "cycles per output byte",
                 "slowest stream");
-    std::printf("%-10s %10u %15u %22.2f %14.2f %s\n", "depack.s", codeBytes, zeroPageBytes, overall, slowest,
-                slowestName.c_str());
-    const auto verdict = [](bool holds) { return holds ? "holds" : "DOES NOT HOLD"; };
-    const bool speed = overall <= maxCyclesPerByte, size = codeBytes <= maxCodeBytes,
-               zeroPage = zeroPageBytes <= maxZeroPageBytes;
-    std::printf("\n  every stream expands exactly in sim65                     %s\n", verdict(allExact));
-    std::printf("  6502 cycles per output byte <= %.0f                         %s\n", maxCyclesPerByte, verdict(speed));
-    std::printf("  6502 code bytes <= %u                                     %s\n", maxCodeBytes, verdict(size));
-    std::printf("  6502 zero page bytes <= %u                                  %s\n", maxZeroPageBytes, verdict(zeroPage));
-    return allExact && speed && size && zeroPage;
+    bool holds = true;
+    for (std::size_t r = 0; r < routines.size(); ++r) {
+        RoutineRow &row = rows[r];
+        row.codeBytes = labelValue(routines[r].builds.front().labels, "__CODE_SIZE__");
+        row.zeroPageBytes = labelValue(routines[r].builds.front().labels, "__ZEROPAGE_SIZE__");
+        const double overall = row.bytes ? static_cast<double>(row.cycles) / static_cast<double>(row.bytes) : 0;
+        std::printf("%-14s %10u %15u %22.2f  %.2f (%s)\n", routines[r].name, row.codeBytes, row.zeroPageBytes, overall,
+                    row.slowest, row.slowestName.c_str());
+        const bool speed = overall <= maxCyclesPerByte, size = row.codeBytes <= maxCodeBytes,
+                   zeroPage = row.zeroPageBytes <= maxZeroPageBytes;
+        std::printf("  %-12s every stream expands exactly in sim65            %s\n", routines[r].name,
+                    verdict(row.exact));
+        std::printf("  %-12s cycles per output byte <= %.0f                     %s\n", routines[r].name,
+                    maxCyclesPerByte, verdict(speed));
+        std::printf("  %-12s code bytes <= %u                                 %s\n", routines[r].name, maxCodeBytes,
+                    verdict(size));
+        std::printf("  %-12s zero page bytes <= %u                              %s\n", routines[r].name,
+                    maxZeroPageBytes, verdict(zeroPage));
+        holds = holds && row.exact && speed && size && zeroPage;
+    }
+    return holds;
 }
 
 #endif

@@ -1,4 +1,4 @@
-// m6502_target_test - the 6502 depacker in sim65 on corpus excerpts and generated streams
+// m6502_target_test - depack.s in sim65 on corpus excerpts and generated inputs, via the cruncher program
 // SPDX-License-Identifier: Zlib
 //
 // Every input is crunched by the real cruncher (default mode and --optimal) and expanded by the
@@ -57,7 +57,7 @@ void expectRoundTrip(const std::string &input, bool optimal, const std::string &
     const unsigned long buffer = input.size() + reportedFigure(crunched.output, "In-place gap");
     for (const auto &placement : placements) {
         const auto run = runProgram(M6502_RUNNER_PATH,
-                                    {"--dst", placement.dst, "--stack", M6502_STACK_BYTES, "--self-modifying",
+                                    {"--dst", placement.dst, "--stack", M6502_STACK_BYTES,
                                      M6502_HARNESS, placement.routine, "in.pck", "out"},
                                     scratch.path());
         ASSERT_EQ(run.exitStatus, 0) << placement.name << ": " << run.output;
@@ -66,7 +66,7 @@ void expectRoundTrip(const std::string &input, bool optimal, const std::string &
         const std::string streamEnd = std::to_string(std::stoul(placement.dst, nullptr, 0) + buffer);
         const auto inPlace = runProgram(M6502_RUNNER_PATH,
                                         {"--dst", placement.dst, "--stream-end", streamEnd, "--stack",
-                                         M6502_STACK_BYTES, "--self-modifying", M6502_HARNESS, placement.routine,
+                                         M6502_STACK_BYTES, M6502_HARNESS, placement.routine,
                                          "in.pck", "in-place"},
                                         scratch.path());
         ASSERT_EQ(inPlace.exitStatus, 0) << placement.name << " in place: " << inPlace.output;
