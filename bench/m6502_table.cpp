@@ -80,7 +80,8 @@ struct Stream {
 
 // Crunches the first excerptBytes of every corpus file in both modes; the streams in file order,
 // each file's default stream first.
-std::vector<Stream> crunchExcerpts(const std::string &cruncher, const std::string &corpusDir, const fs::path &folder)
+std::vector<Stream> crunchExcerpts(const std::string &cruncher, const std::string &corpusDir,
+                                   const fs::path &folder)
 {
     std::vector<std::string> names;
     for (const auto &entry : fs::directory_iterator(corpusDir))
@@ -95,9 +96,11 @@ std::vector<Stream> crunchExcerpts(const std::string &cruncher, const std::strin
         bytes.resize(static_cast<std::size_t>(in.gcount()));
         for (const bool optimal : {false, true}) {
             const fs::path plain = folder / (name + (optimal ? ".optimal" : ".default"));
-            std::ofstream(plain, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            std::ofstream(plain, std::ios::binary)
+                .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             int status = 0;
-            capture("'" + cruncher + "' " + (optimal ? "--optimal " : "") + quoted(plain) + " >/dev/null", status);
+            capture("'" + cruncher + "' " + (optimal ? "--optimal " : "") + quoted(plain) + " >/dev/null",
+                    status);
             streams.push_back({name + (optimal ? " --optimal" : ""), plain.string() + ".pck", bytes});
         }
     }
@@ -106,13 +109,15 @@ std::vector<Stream> crunchExcerpts(const std::string &cruncher, const std::strin
 
 // The cycles routine (linked at its first origin) spends on stream in sim65, or 0 when the runner
 // fails or the output differs.
-unsigned long long cyclesFor(const crunch::m6502::Routine &routine, const Stream &stream, const fs::path &folder)
+unsigned long long cyclesFor(const crunch::m6502::Routine &routine, const Stream &stream,
+                             const fs::path &folder)
 {
     const fs::path out = folder / "out";
     std::string command = "'";
     command += CRUNCH_BENCH_M6502_RUNNER;
-    command += "' --stack " + std::to_string(routine.stackBytes) + " '" + crunch::m6502::harnessBinary + "' '" +
-               routine.builds.front().binary + "' " + quoted(stream.packed) + " " + quoted(out) + " 2>&1";
+    command += "' --stack " + std::to_string(routine.stackBytes) + " '" + crunch::m6502::harnessBinary +
+               "' '" + routine.builds.front().binary + "' " + quoted(stream.packed) + " " + quoted(out) +
+               " 2>&1";
     int status = 0;
     const std::string printed = capture(command, status);
     std::ifstream got(out, std::ios::binary);
@@ -131,7 +136,10 @@ struct RoutineRow {
     bool exact = true;
 };
 
-const char *verdict(bool holds) { return holds ? "holds" : "DOES NOT HOLD"; }
+const char *verdict(bool holds)
+{
+    return holds ? "holds" : "DOES NOT HOLD";
+}
 
 } // namespace
 
@@ -142,15 +150,17 @@ bool printM6502Table(const std::string &cruncher, const std::string &corpusDir, 
     const auto &routines = crunch::m6502::routines();
     const std::vector<Stream> streams = crunchExcerpts(cruncher, corpusDir, folder);
 
-    std::printf("\n6502 depackers (depackers/6502) in sim65, cycles per output byte, first %zu bytes of each file\n",
-                excerptBytes);
+    std::printf(
+        "\n6502 depackers (depackers/6502) in sim65, cycles per output byte, first %zu bytes of each file\n",
+        excerptBytes);
     std::printf("%-26s %8s", "stream", ".pck");
     for (const auto &routine : routines)
         std::printf(" %13s", routine.name);
     std::printf("\n");
     std::vector<RoutineRow> rows(routines.size());
     for (const Stream &stream : streams) {
-        std::printf("%-26s %8ju", stream.name.c_str(), static_cast<std::uintmax_t>(fs::file_size(stream.packed)));
+        std::printf("%-26s %8ju", stream.name.c_str(),
+                    static_cast<std::uintmax_t>(fs::file_size(stream.packed)));
         for (std::size_t r = 0; r < routines.size(); ++r) {
             const auto cycles = cyclesFor(routines[r], stream, folder);
             RoutineRow &row = rows[r];
@@ -159,9 +169,9 @@ bool printM6502Table(const std::string &cruncher, const std::string &corpusDir, 
                 row.exact = false;
                 continue;
             }
-            const double perByte = stream.original.empty()
-                                       ? 0
-                                       : static_cast<double>(cycles) / static_cast<double>(stream.original.size());
+            const double perByte = stream.original.empty() ? 0
+                                                           : static_cast<double>(cycles) /
+                                                                 static_cast<double>(stream.original.size());
             std::printf(" %13.2f", perByte);
             row.cycles += cycles;
             row.bytes += stream.original.size();
@@ -173,24 +183,25 @@ bool printM6502Table(const std::string &cruncher, const std::string &corpusDir, 
         std::printf("\n");
     }
 
-    std::printf("\n%-14s %10s %15s %22s  %s\n", "routine", "code bytes", "zero page bytes", "cycles per output byte",
-                "slowest stream");
+    std::printf("\n%-14s %10s %15s %22s  %s\n", "routine", "code bytes", "zero page bytes",
+                "cycles per output byte", "slowest stream");
     bool holds = true;
     for (std::size_t r = 0; r < routines.size(); ++r) {
         RoutineRow &row = rows[r];
         row.codeBytes = labelValue(routines[r].builds.front().labels, "__CODE_SIZE__");
         row.zeroPageBytes = labelValue(routines[r].builds.front().labels, "__ZEROPAGE_SIZE__");
-        const double overall = row.bytes ? static_cast<double>(row.cycles) / static_cast<double>(row.bytes) : 0;
-        std::printf("%-14s %10u %15u %22.2f  %.2f (%s)\n", routines[r].name, row.codeBytes, row.zeroPageBytes, overall,
-                    row.slowest, row.slowestName.c_str());
+        const double overall =
+            row.bytes ? static_cast<double>(row.cycles) / static_cast<double>(row.bytes) : 0;
+        std::printf("%-14s %10u %15u %22.2f  %.2f (%s)\n", routines[r].name, row.codeBytes, row.zeroPageBytes,
+                    overall, row.slowest, row.slowestName.c_str());
         const bool speed = overall <= maxCyclesPerByte, size = row.codeBytes <= maxCodeBytes,
                    zeroPage = row.zeroPageBytes <= maxZeroPageBytes;
         std::printf("  %-12s every stream expands exactly in sim65            %s\n", routines[r].name,
                     verdict(row.exact));
         std::printf("  %-12s cycles per output byte <= %.0f                     %s\n", routines[r].name,
                     maxCyclesPerByte, verdict(speed));
-        std::printf("  %-12s code bytes <= %u                                 %s\n", routines[r].name, maxCodeBytes,
-                    verdict(size));
+        std::printf("  %-12s code bytes <= %u                                 %s\n", routines[r].name,
+                    maxCodeBytes, verdict(size));
         std::printf("  %-12s zero page bytes <= %u                              %s\n", routines[r].name,
                     maxZeroPageBytes, verdict(zeroPage));
         holds = holds && row.exact && speed && size && zeroPage;

@@ -26,10 +26,10 @@
 
 namespace {
 
-using crunch::testing::runProgram;
-using crunch::testing::ScratchDir;
 using crunch::targets::allTargetCases;
 using crunch::targets::TargetCase;
+using crunch::testing::runProgram;
+using crunch::testing::ScratchDir;
 
 constexpr unsigned evenOutput = 0x1000;
 constexpr unsigned oddOutput = 0x10F7;
@@ -43,8 +43,8 @@ struct RunConfig {
 void PrintTo(const RunConfig &config, std::ostream *out)
 {
     const auto &routine = crunch::m6502::routines()[config.routine];
-    *out << routine.name << " at " << routine.builds[config.build].origin << (config.oddOutput ? " odd" : " even")
-         << " output";
+    *out << routine.name << " at " << routine.builds[config.build].origin
+         << (config.oddOutput ? " odd" : " even") << " output";
 }
 
 std::vector<RunConfig> runConfigs()
@@ -62,10 +62,14 @@ std::string configName(const ::testing::TestParamInfo<RunConfig> &info)
     const auto &routine = crunch::m6502::routines()[info.param.routine];
     char origin[8];
     std::snprintf(origin, sizeof origin, "%04X", routine.builds[info.param.build].origin);
-    return std::string(routine.name) + "_at_" + origin + (info.param.oddOutput ? "_odd_output" : "_even_output");
+    return std::string(routine.name) + "_at_" + origin +
+           (info.param.oddOutput ? "_odd_output" : "_even_output");
 }
 
-std::string asString(const crunch::targets::Bytes &bytes) { return {bytes.begin(), bytes.end()}; }
+std::string asString(const crunch::targets::Bytes &bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
 
 // Runs the configured routine on c through the runner in scratch; the stream ends at streamEnd
 // when given (in place), below the runner's harness otherwise. Returns the failure, empty when
@@ -76,12 +80,14 @@ std::string runCase(const RunConfig &config, const TargetCase &c, const ScratchD
     const auto &routine = crunch::m6502::routines()[config.routine];
     const unsigned output = config.oddOutput ? oddOutput : evenOutput;
     scratch.writeFile("in.pck", asString(c.stream));
-    std::vector<std::string> args = {"--dst", std::to_string(output), "--stack", std::to_string(routine.stackBytes)};
+    std::vector<std::string> args = {"--dst", std::to_string(output), "--stack",
+                                     std::to_string(routine.stackBytes)};
     if (streamEnd) {
         args.push_back("--stream-end");
         args.push_back(std::to_string(*streamEnd));
     }
-    for (const char *word : {crunch::m6502::harnessBinary, routine.builds[config.build].binary, "in.pck", "out"})
+    for (const char *word :
+         {crunch::m6502::harnessBinary, routine.builds[config.build].binary, "in.pck", "out"})
         args.push_back(word);
     const auto run = runProgram(M6502_RUNNER_PATH, args, scratch.path());
     if (run.exitStatus != 0)
@@ -151,13 +157,15 @@ TEST(M6502Routines, HeadersStateTheSizeAndZeroPageTheBuildMade)
     for (const auto &routine : crunch::m6502::routines()) {
         const std::string source = fileText(routine.source);
         const auto size = headerFigure(source, "Size"), zeroPage = headerFigure(source, "Zero page");
-        ASSERT_TRUE(size && zeroPage) << routine.name << ": no \"; Size: N bytes\" or \"; Zero page: N bytes\" line";
+        ASSERT_TRUE(size && zeroPage)
+            << routine.name << ": no \"; Size: N bytes\" or \"; Zero page: N bytes\" line";
         EXPECT_GE(routine.stackBytes, 2u) << routine.name << ": the return address alone takes 2";
         EXPECT_EQ(routine.builds.size(), 2u) << routine.name;
         for (const auto &build : routine.builds) {
             const std::string labels = fileText(build.labels);
             EXPECT_EQ(labelValue(labels, "__CODE_SIZE__"), size) << routine.name << " at " << build.origin;
-            EXPECT_EQ(labelValue(labels, "__ZEROPAGE_SIZE__"), zeroPage) << routine.name << " at " << build.origin;
+            EXPECT_EQ(labelValue(labels, "__ZEROPAGE_SIZE__"), zeroPage)
+                << routine.name << " at " << build.origin;
             EXPECT_EQ(labelValue(labels, "__CODE_LOAD__"), build.origin) << routine.name;
         }
     }
