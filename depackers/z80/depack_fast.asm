@@ -6,7 +6,7 @@
 ; Changes:  AF BC DE HL (every flag); IX, IY and the alternate registers are left alone
 ; Stack:    2 bytes below the return address
 ; Reads:    nothing past the stream's end
-; Size:     197 bytes, position independent (relative jumps only, no self-modifying code)
+; Size:     198 bytes, position independent (relative jumps only, no self-modifying code)
 ; Speed:    59.5 T-states per output byte, measured on the corpus excerpts
 ;
 ; Trusts its input: a damaged stream can make it write anywhere. uncruncher checks streams.
@@ -18,7 +18,7 @@
 ; place that reads a flag has its own fetch stub, so no read pays for a call or a counter.
 ; During a match the stream pointer waits on the stack while HL walks the source; the length
 ; code is decoded by branching straight into runs of LDI, and only lengths of 9 and more go
-; through a loop and LDIR.
+; through a loop, LDIR and the last three LDI.
 
 depack_fast:
         scf                     ; an empty flag register: the first read fetches a byte
@@ -205,8 +205,9 @@ fast_len_value_bit:
         inc hl
         adc a,a
         jr fast_len_value_bit
-fast_long_copy:                 ; BC = length - 1
-        inc bc
+fast_long_copy:                 ; BC = length - 1: LDIR all but the last three, LDI those
+        dec bc
+        dec bc
         ex (sp),hl
         ldir
-        jr fast_copied
+        jr fast_copy3
