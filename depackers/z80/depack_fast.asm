@@ -8,7 +8,8 @@
 ; Stack:    2 bytes below the return address
 ; Reads:    0 bytes past the stream's end
 ; Size:     200 bytes, position independent (relative jumps only, no self-modifying code)
-; Speed:    51.9 T-states per output byte over the target test set, 60.0 over its corpus files
+; Speed:    51.9 T-states per output byte over the target test set, 56.2 over its files, 81.5
+;           on the slowest (plrabn12.txt); printed by bench/z80_bench (build/bench/z80_bench)
 ;
 ; Trusts its input: a damaged stream can make it write anywhere. uncruncher checks streams.
 ;
