@@ -163,6 +163,11 @@ std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string>& problems)
         }
         routines.push_back(std::move(routine));
     }
+    // The small routine first, the others by name, as the README's tables list them.
+    std::stable_sort(routines.begin(), routines.end(), [](const Z80Routine& a, const Z80Routine& b) {
+        return (a.name == "small") > (b.name == "small") ||
+               (a.name != "small" && b.name != "small" && a.name < b.name);
+    });
     return routines;
 }
 

@@ -46,7 +46,8 @@ struct Z80Routine {
     std::vector<RoutineBuild> builds; // the same source assembled at different origins
 };
 
-// Every routine the build assembled (see z80_routine_builds.h), loaded with its contract. A
+// Every routine the build assembled (see z80_routine_builds.h), loaded with its contract, the
+// small one first and the others by name. A
 // routine whose files cannot be read or whose header is incomplete is left out and named in
 // problems, which the tests turn into failures.
 [[nodiscard]] std::vector<Z80Routine> loadBuiltRoutines(std::vector<std::string>& problems);
