@@ -186,13 +186,18 @@ public:
 // spends outside its loop goes to faulting in fresh pages.
 class GrowingOutput {
 public:
-    static constexpr std::int64_t firstCapacityBytes = 256 << 10;
+    // The first buffer: twice the stream, within these bounds. A small stream gets a small buffer
+    // (decoding many small streams should not mean as many large allocations), and a large one
+    // learns its expansion before the buffer grows to match it.
+    static constexpr std::int64_t firstCapacityLeastBytes = 4 << 10;
+    static constexpr std::int64_t firstCapacityMostBytes = 256 << 10;
 
     GrowingOutput(DecodedBytes& buffer, std::int64_t limit, std::int64_t inputBytes)
         : bytes(buffer), limitBytes(limit), inputSize(inputBytes), writer(nullptr, 0, 0, 0)
     {
         bytes.clear();
-        resize(0, std::min(firstCapacityBytes, ceiling()));
+        const std::int64_t first = std::clamp(2 * inputBytes, firstCapacityLeastBytes, firstCapacityMostBytes);
+        resize(0, std::min(first, ceiling()));
     }
 
     [[nodiscard]] std::int64_t produced() const { return writer.produced(); }
