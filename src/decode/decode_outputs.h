@@ -168,7 +168,7 @@ public:
 
     [[nodiscard]] std::int64_t room(const std::uint8_t* in) const
     {
-        return std::min(fastStop() - writePosition(), (in - writePosition()) - pieceSlackBytes);
+        return std::min<std::int64_t>(fastStop() - writePosition(), (in - writePosition()) - pieceSlackBytes);
     }
     [[nodiscard]] bool admit(TokenKind, const std::uint8_t* readEnd, std::int64_t length) const
     {
