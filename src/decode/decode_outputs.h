@@ -1,8 +1,8 @@
 // decode_outputs - where decoded bytes go: counted, analysed, or written into a buffer.
 // SPDX-License-Identifier: Zlib
 //
-// Nowhere (counting, analysing), a fixed buffer, the buffer that holds the stream itself (in
-// place), or a buffer that grows.
+// The buffer is a fixed one (decodeInto), the one that holds the stream itself (in place), or
+// one that grows (decode).
 //
 // Each output serves both decoding paths. The fast path (fast_tokens.h) asks room(in), the length
 // it may still produce with pieces that run up to pieceSlackBytes past the output, for a token

@@ -19,12 +19,15 @@
 // form selects with arithmetic, never with a branch. The remaining branches (the checks) almost
 // always go the same way.
 //
-// Input: the loop runs while at least inputMarginBytes remain, which covers every byte one step
-// may read (up to 7 literals, the offset byte, the eight window bytes, the next flag byte).
+// Once the output holds 2048 bytes (every distance reaches into it) and has room for the longest
+// match the path takes, a second build of the step drops the distance and room checks (see
+// farStartBytes). Input: the loop runs while at least inputMarginBytes remain, which covers every
+// byte one step may read (up to 7 literals, the offset byte, the eight window bytes, the next flag
+// byte).
 //
-// Later counters (literals, matches, repeats, bytes read per byte written) belong in the output
-// policy or next to the calls to it: each step knows its literal run, its match and the input
-// position, so counting costs a few additions and no extra branch.
+// The output policy (decode_outputs.h) sees each step's literal run and match with their stream
+// positions: that is where analyse() counts tokens and follows the output's lead over the stream,
+// for a few additions and no extra branch; the other outputs compile it away.
 #pragma once
 
 #include "stream_cursor.h"

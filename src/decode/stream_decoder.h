@@ -14,8 +14,8 @@
 // seen so far (never reserved ahead from the input size), up to a limit the caller keeps modest;
 // decodeInto() writes into a buffer whose exact size is known. measure() validates the stream
 // and counts its output without writing anything, so that a tiny stream asking for gigabytes is
-// refused before any allocation; decodeInto() then fills a buffer of exactly that size.
-// decodeInto() trusts nothing either: with a buffer of another size it stops where it must.
+// refused before any allocation; decodeInto() then fills a buffer of exactly that size (and, given
+// a buffer of another size, still writes nothing outside it).
 // analyse() is measure() that also counts the tokens and finds the in-place gap, and
 // decodeInPlace() decodes a stream that sits at the end of its own output buffer, checking before
 // every token that it writes no stream byte still unread.
