@@ -179,18 +179,22 @@ public:
 };
 
 // Writes into a DecodedBytes that grows ahead of the output, up to the limit plus the slack of
-// the pieces. Growth follows the expansion seen so far: the output is expected to keep the ratio
-// of output to input read, with an eighth to spare, and grows at least by half each time, so
-// that an input of steady character grows its buffer once or twice and copies little. The
-// buffer is never zeroed, and it asks for huge pages on Linux: most of the time the decoder
-// spends outside its loop goes to faulting in fresh pages.
+// the pieces. The first buffer is twice the stream (from 4 KiB to 2 MiB). After that the buffer
+// doubles, except for a large stream (1 MiB or more) once a 64th of it is read: its output is
+// then expected to keep the ratio of output to stream read so far, with half as much to spare
+// (the start of a stream may expand less than the rest, and a late growth copies much), and grows
+// at least by half. A large stream of steady character so grows its buffer once and copies little,
+// and a stream that opens with a long run and goes on incompressible is not given a buffer for
+// its opening ratio. The buffer is never zeroed, and it asks for huge pages on Linux: most of
+// the time the decoder spends outside its loop goes to faulting in fresh pages.
 class GrowingOutput {
 public:
-    // The first buffer: twice the stream, within these bounds. A small stream gets a small buffer
-    // (decoding many small streams should not mean as many large allocations), and a large one
-    // learns its expansion before the buffer grows to match it.
+    // A small stream gets a small first buffer (decoding many small streams should not mean as
+    // many large allocations), a large one learns its expansion before the buffer grows to match.
     static constexpr std::int64_t firstCapacityLeastBytes = 4 << 10;
-    static constexpr std::int64_t firstCapacityMostBytes = 256 << 10;
+    static constexpr std::int64_t firstCapacityMostBytes = 2 << 20;
+    static constexpr std::int64_t largeStreamBytes = 1 << 20;
+    static constexpr std::int64_t trustedShare = 64;
 
     GrowingOutput(DecodedBytes& buffer, std::int64_t limit, std::int64_t inputBytes)
         : bytes(buffer), limitBytes(limit), inputSize(inputBytes), writer(nullptr, 0, 0, 0)
@@ -231,12 +235,17 @@ private:
     {
         const std::int64_t done = produced();
         const std::int64_t most = ceiling();
-        // An estimate only, so a double: the product could pass 64 bits.
-        const double expected = static_cast<double>(done) / static_cast<double>(std::max<std::int64_t>(consumedBytes, 1)) *
-                                static_cast<double>(inputSize) * 1.125;
-        const std::int64_t estimate = expected < static_cast<double>(most) ? static_cast<std::int64_t>(expected) : most;
-        const std::int64_t target = std::max({needed + pieceSlackBytes, estimate, capacity + capacity / 2});
-        resize(done, std::min(target, most));
+        std::int64_t target = capacity * 2;
+        if (inputSize >= largeStreamBytes && consumedBytes >= inputSize / trustedShare) {
+            // An estimate only, so a double: the product could pass 64 bits.
+            const double expected = static_cast<double>(done) /
+                                    static_cast<double>(std::max<std::int64_t>(consumedBytes, 1)) *
+                                    static_cast<double>(inputSize) * 1.5;
+            const std::int64_t estimate =
+                expected < static_cast<double>(most) ? static_cast<std::int64_t>(expected) : most;
+            target = std::max(estimate, capacity + capacity / 2);
+        }
+        resize(done, std::min(std::max(target, needed + pieceSlackBytes), most));
     }
 
     // Keeps the first producedBytes: only they are copied when the buffer moves.
