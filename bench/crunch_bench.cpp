@@ -137,8 +137,9 @@ int main(int argc, char** argv)
     std::printf("crunch_bench: best of %d runs per figure, in %s\n\n", repeats, work.c_str());
 
     // Corpus: crunch and expand every file, side by side with gzip -9 and gzip -d.
-    std::printf("%-16s %9s %9s %8s %8s %6s %9s %8s %8s %6s\n", "file", "bytes", ".pck", "crunch", "gzip -9", "ratio",
-                ".gz", "uncrun", "gzip -d", "ratio");
+    // Times in seconds; "t ratio" is a time ratio (ours over gzip's), not a compression ratio.
+    std::printf("%-16s %9s %9s %8s %8s %7s %9s %8s %8s %7s\n", "file", "bytes", ".pck", "crunch", "gzip -9", "t ratio",
+                ".gz", "uncrun", "gzip -d", "t ratio");
     double crunchTotal = 0, gzipTotal = 0, uncrunchTotal = 0, gunzipTotal = 0, aliceGzipRate = 0;
     bool roundTrips = true;
     std::uintmax_t corpusBytes = 0;
@@ -158,11 +159,11 @@ int main(int argc, char** argv)
         if (name == "alice29.txt") {
             aliceGzipRate = mebibytesPerSecond(sizeOf(corpus / name), gzip.seconds);
         }
-        std::printf("%-16s %9ju %9ju %8.4f %8.4f %6.2f %9ju %8.4f %8.4f %6.2f\n", name.c_str(), sizeOf(corpus / name),
+        std::printf("%-16s %9ju %9ju %8.4f %8.4f %7.2f %9ju %8.4f %8.4f %7.2f\n", name.c_str(), sizeOf(corpus / name),
                     sizeOf(plain / (name + ".pck")), crunch.seconds, gzip.seconds, crunch.seconds / gzip.seconds,
                     sizeOf(gzipped / (name + ".gz")), uncrunch.seconds, gunzip.seconds, uncrunch.seconds / gunzip.seconds);
     }
-    std::printf("%-16s %9ju %9s %8.4f %8.4f %6.2f %9s %8.4f %8.4f %6.2f\n\n", "total", corpusBytes,
+    std::printf("%-16s %9ju %9s %8.4f %8.4f %7.2f %9s %8.4f %8.4f %7.2f\n\n", "total", corpusBytes,
                 "", crunchTotal, gzipTotal, crunchTotal / gzipTotal, "", uncrunchTotal, gunzipTotal,
                 uncrunchTotal / gunzipTotal);
     verdict(roundTrips, "every file round-trips through both tools");
