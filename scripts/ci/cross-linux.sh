@@ -2,8 +2,8 @@
 # cross-linux TARGET - a Linux cross build (aarch64, s390x or i686), its tests and its streams.
 # SPDX-License-Identifier: Zlib
 #
-# The test suite (on s390x without its slowest rows) and the stream comparison, under qemu-user
-# where the target is another machine.
+# The test suite (on s390x the unit tests) and the stream comparison, under qemu-user where the
+# target is another machine.
 #
 # aarch64 is 64-bit ARM, s390x big-endian 64-bit, i686 32-bit x86 (run directly by the x86-64
 # kernel). The toolchain file cmake/toolchains/TARGET-linux-gnu.cmake names the compilers and the
@@ -12,16 +12,19 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 target=${1:?usage: cross-linux.sh aarch64|s390x|i686}
-# skipped: the tests left out here, a ctest regular expression. On s390x, the direct-scan checks
-# over whole corpus files and the 1 MiB in-place gaps, which take minutes under qemu: they test
-# the portable kernel, which the native suite holds to the same scans, while byte order shows in
-# every other test and in the streams. aarch64 runs them all, to prove the NEON kernel.
-skipped='^$'
+# aarch64 builds and runs everything, which proves the NEON kernel and the programs under the
+# emulator. s390x, the slowest to emulate, builds the programs and the unit tests and runs those
+# but their direct-scan checks over whole corpus files and the 1 MiB in-place gaps (minutes under
+# qemu, and the portable kernel they test is held to the same scans natively), and compares the
+# streams of a few inputs: byte order shows in every unit and in every stream.
+targets=(all)
+ctest_args=()
 case $target in
   aarch64) packages=(g++-aarch64-linux-gnu qemu-user) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
   s390x)
     packages=(g++-s390x-linux-gnu qemu-user) emulator=(qemu-s390x -L /usr/s390x-linux-gnu)
-    skipped='CorpusFile\.EveryAnswerIsTheDirectScans|EqualsTheDirectSearchStreamOnCorpusPieces|InPlaceGenerated'
+    targets=(unit_tests cruncher uncruncher)
+    ctest_args=(-L unit -E 'CorpusFile\.EveryAnswerIsTheDirectScans|EqualsTheDirectSearchStreamOnCorpusPieces|InPlaceGenerated')
     export CRUNCH_CI_CORPUS_FILES=3
     ;;
   i686) packages=(g++-i686-linux-gnu) emulator=() ;;
@@ -31,8 +34,8 @@ ensure_packages cmake g++ strace googletest "${packages[@]}"
 build=$repo_root/build-$target
 
 cmake -S "$repo_root" -B "$build" --toolchain "$repo_root/cmake/toolchains/$target-linux-gnu.cmake" "${cross_options[@]}"
-cmake --build "$build" -j"$jobs"
-[ "$skipped" = '^$' ] || echo "left out under the emulator: $skipped"
-ctest --test-dir "$build" -j"$jobs" --output-on-failure -E "$skipped"
+cmake --build "$build" -j"$jobs" --target "${targets[@]}"
+[ ${#ctest_args[@]} -eq 0 ] || echo "under the emulator, only: ctest ${ctest_args[*]}"
+ctest --test-dir "$build" -j"$jobs" --output-on-failure "${ctest_args[@]}"
 same_streams "$(native_bin)" "$build/bin/cruncher" "$build/bin/uncruncher" "${emulator[@]}"
 report_time "cross-linux $target"
