@@ -50,10 +50,28 @@ std::int32_t outputLimitWithin(std::size_t outputLimit)
     return static_cast<std::int32_t>(std::min(outputLimit, maxOutputBytes));
 }
 
-Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::int32_t outputLimit)
+// Passes progress on only when it grows: a stream that expands past the one-pass limit is read
+// again from its start by the second decoding pass.
+ProgressSink growingOnly(const ProgressSink& progress)
 {
+    if (!progress) {
+        return {};
+    }
+    return [&progress, told = std::uint64_t{0}, first = true](std::uint64_t done, std::uint64_t total) mutable {
+        if (first || done > told) {
+            progress(done, total);
+            told = done;
+            first = false;
+        }
+    };
+}
+
+Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::int32_t outputLimit,
+                    const ProgressSink& progress)
+{
+    const ProgressSink heard = growingOnly(progress);
     const std::int32_t firstLimit = onePassLimit(stream.size(), outputLimit);
-    const DecodeResult result = StreamDecoder::decode(stream, firstLimit, output);
+    const DecodeResult result = StreamDecoder::decode(stream, firstLimit, output, heard);
     if (result.status != DecodeStatus::OutputTooLarge || firstLimit == outputLimit) {
         return statusOf(result.status);
     }
@@ -62,7 +80,7 @@ Status decodeWithin(std::span<const std::uint8_t> stream, Bytes& output, std::in
         return statusOf(measured.status);
     }
     output.resize(static_cast<std::size_t>(measured.sizeBytes));
-    StreamDecoder::decodeInto(stream, output);
+    StreamDecoder::decodeInto(stream, output, heard);
     return Status::Ok;
 }
 
@@ -132,11 +150,12 @@ CrunchResult crunch(std::span<const std::uint8_t> input, Bytes& stream, Mode mod
     return result;
 }
 
-Status decode(std::span<const std::uint8_t> stream, Bytes& output, std::size_t outputLimit)
+Status decode(std::span<const std::uint8_t> stream, Bytes& output, std::size_t outputLimit,
+              const ProgressSink& progress)
 {
     const std::int32_t limit = outputLimitWithin(outputLimit);
     try {
-        const Status status = decodeWithin(stream, output, limit);
+        const Status status = decodeWithin(stream, output, limit, progress);
         if (status != Status::Ok) {
             output = Bytes();
         }

@@ -60,6 +60,7 @@ using ByteSink = std::function<void(std::span<const std::uint8_t> piece)>;
 // steps (steps of work, not bytes; total stays the same through one call, done grows to it and
 // ends there). Calls come a few hundred times a second at most on large inputs, not at all on
 // small ones before the last.
+// decode() tells a sink of the same kind how much of the stream it has read.
 using ProgressSink = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 enum class Status {
@@ -116,8 +117,11 @@ struct CrunchResult {
 // reads outside stream, never writes outside output, refuses a stream whose output would pass
 // outputLimit (at most maxOutputBytes) before allocating that much, and ignores bytes after the
 // end marker. On any status but Ok, output is empty.
+// progress, when given, hears on the decoding thread how much of the stream is read: done of total
+// stream bytes, done growing, told between tokens after each further MiB read and then, when the
+// stream decoded, once with done equal to total (a stream of a MiB or less hears only that call).
 [[nodiscard]] Status decode(std::span<const std::uint8_t> stream, Bytes& output,
-                            std::size_t outputLimit = maxOutputBytes);
+                            std::size_t outputLimit = maxOutputBytes, const ProgressSink& progress = {});
 
 // What one pass over a stream tells about it (analyse()).
 //

@@ -4,6 +4,9 @@
 
 #include "loaded_file.h"
 #include "output_channel.h"
+#include "progress_display.h"
+
+#include "crunch/crunch.h"
 
 #include <ostream>
 #include <string>
@@ -14,7 +17,11 @@ class Decruncher {
 public:
     // messages receives every message: standard output, or standard error when the data goes
     // to standard output. With stats, the stream's figures are printed once the output is written.
-    Decruncher(bool printStats, std::ostream& messageStream) : stats(printStats), messages(messageStream) {}
+    // With showProgress (standard error is a terminal), a long run shows its progress there.
+    Decruncher(bool printStats, bool showProgress, std::ostream& messageStream)
+        : stats(printStats), progress(showProgress), messages(messageStream)
+    {
+    }
 
     // Loads inputPath ("-": standard input), decodes it whole, and only then creates outputPath
     // ("-": standard output) and writes it. Returns the process exit status: 0 when the output
@@ -26,10 +33,13 @@ public:
 private:
     // Loads the crunched file, printing the message of a failure.
     [[nodiscard]] bool load(const std::string& path);
+    // Writes output to the open stream in pieces, telling display how far the writing is.
+    void writeAll(const Bytes& output, ProgressDisplay& display);
 
     OutputChannel stream;
     LoadedFile input;
     bool stats;
+    bool progress;
     std::ostream& messages;
 };
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: Zlib
 #include "decruncher.h"
 #include "program_main.h"
+#include "progress_display.h"
 #include "uncruncher_arguments.h"
 
 #include <iostream>
@@ -21,7 +22,7 @@ int expand(const crunch::UncruncherArguments& arguments, std::ostream& messages)
     case crunch::UncruncherAction::Expand:
         break;
     }
-    crunch::Decruncher decruncher(arguments.stats, messages);
+    crunch::Decruncher decruncher(arguments.stats, crunch::standardErrorIsTerminal(), messages);
     return decruncher.decrunch(arguments.input, arguments.output);
 }
 

@@ -8,6 +8,11 @@
 // checked path. All decisions about damaged streams are the checked path's, so all entry points
 // agree with each other on every stream. What the output is (counted, analysed, written into a
 // fixed, a growing or the stream's own buffer) is a policy (decode_outputs.h).
+//
+// Progress, when asked for, is told between tokens: the fast path is given a stop no further than
+// the next progressStepBytes of the stream, so it returns there and the checked path takes one
+// token, as it does anywhere else. Without a sink the stop is the fast path's own, and nothing
+// changes inside the loop.
 #include "stream_decoder.h"
 
 #include "checked_token.h"
@@ -21,21 +26,36 @@ namespace crunch {
 namespace {
 
 template <typename Output>
-DecodeResult expand(std::span<const std::uint8_t> input, std::int64_t limit, Output& out)
+DecodeResult expand(std::span<const std::uint8_t> input, std::int64_t limit, Output& out,
+                    const ProgressSink* progress = nullptr)
 {
     const std::uint8_t* start = input.data();
     const std::uint8_t* end = start + input.size();
     const std::uint8_t* fastStop = std::ssize(input) > inputMarginBytes ? end - inputMarginBytes : start;
+    const auto total = static_cast<std::uint64_t>(input.size());
+    // The next point of the stream at which progress is told; the end when it never is again
+    // (the whole stream is told once it decoded).
+    auto nextReport = [&](const std::uint8_t* from) {
+        return progress == nullptr || end - from <= progressStepBytes ? end : from + progressStepBytes;
+    };
+    const std::uint8_t* reportAt = nextReport(start);
     StreamCursor cursor{start};
     const FastTokens fastTokens;
     for (;;) {
-        fastTokens(cursor, fastStop, out.pieces());
+        fastTokens(cursor, std::min(fastStop, reportAt), out.pieces());
         const CheckedToken token = checkedToken(cursor, start, end, limit, out);
         if (token.step == TokenStep::End) {
+            if (progress != nullptr) {
+                (*progress)(total, total);
+            }
             return {DecodeStatus::Ok, static_cast<std::int32_t>(out.produced())};
         }
         if (token.step == TokenStep::Failed) {
             return {token.status, 0};
+        }
+        if (cursor.next >= reportAt && reportAt != end) {
+            (*progress)(static_cast<std::uint64_t>(cursor.next - start), total);
+            reportAt = nextReport(cursor.next);
         }
     }
 }
@@ -43,10 +63,10 @@ DecodeResult expand(std::span<const std::uint8_t> input, std::int64_t limit, Out
 } // namespace
 
 DecodeResult StreamDecoder::decode(std::span<const std::uint8_t> input, std::int32_t outputLimit,
-                                   DecodedBytes& output)
+                                   DecodedBytes& output, const ProgressSink& progress)
 {
     GrowingOutput out(output, outputLimit, std::ssize(input));
-    const DecodeResult result = expand(input, outputLimit, out);
+    const DecodeResult result = expand(input, outputLimit, out, progress ? &progress : nullptr);
     out.finish(result.status == DecodeStatus::Ok ? result.sizeBytes : 0);
     return result;
 }
@@ -57,11 +77,12 @@ DecodeResult StreamDecoder::measure(std::span<const std::uint8_t> input, std::in
     return expand(input, outputLimit, out);
 }
 
-void StreamDecoder::decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output)
+void StreamDecoder::decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                               const ProgressSink& progress)
 {
     const auto size = static_cast<std::int64_t>(output.size());
     BufferOutput out(output.data(), 0, size, size);
-    static_cast<void>(expand(input, size, out));
+    static_cast<void>(expand(input, size, out, progress ? &progress : nullptr));
 }
 
 DecodeResult StreamDecoder::analyse(std::span<const std::uint8_t> input, std::int32_t outputLimit, StreamStats& stats)

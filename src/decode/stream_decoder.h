@@ -46,18 +46,26 @@ struct DecodeResult {
     std::int32_t sizeBytes = 0;  // output size when status is Ok
 };
 
+// How often decode() and decodeInto() tell a progress sink how far they are: after the token that
+// passes each further step of the stream read (between tokens, so the fast path is not slowed),
+// then once more with the whole stream when it decoded. A stream no larger than a step hears only
+// that last call; a damaged one hears no last call.
+inline constexpr std::int64_t progressStepBytes = 1 << 20;
+
 class StreamDecoder {
 public:
     // Expands the stream in one pass into output (resized to the result), growing it as needed.
-    // OutputTooLarge means only that the output would pass outputLimit.
+    // OutputTooLarge means only that the output would pass outputLimit. progress, when given,
+    // hears the stream bytes read of the whole stream's (see progressStepBytes).
     [[nodiscard]] static DecodeResult decode(std::span<const std::uint8_t> input, std::int32_t outputLimit,
-                                             DecodedBytes& output);
+                                             DecodedBytes& output, const ProgressSink& progress = {});
 
     // Validates the whole stream and returns its output size, writing nothing.
     [[nodiscard]] static DecodeResult measure(std::span<const std::uint8_t> input, std::int32_t outputLimit);
 
     // Expands a stream that measure() accepted; output.size() must be the size it returned.
-    static void decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
+    static void decodeInto(std::span<const std::uint8_t> input, std::span<std::uint8_t> output,
+                           const ProgressSink& progress = {});
 
     // measure() that also fills stats (see crunch.h), in the same single pass. stats is
     // complete only when the status is Ok.
