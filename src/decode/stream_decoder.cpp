@@ -9,10 +9,8 @@
 // agree with each other on every stream. What the output is (counted, analysed, written into a
 // fixed, a growing or the stream's own buffer) is a policy (decode_outputs.h).
 //
-// Progress, when asked for, is told between tokens: the fast path is given a stop no further than
-// the next progressStepBytes of the stream, so it returns there and the checked path takes one
-// token, as it does anywhere else. Without a sink the stop is the fast path's own, and nothing
-// changes inside the loop.
+// Progress, when asked for, is told between tokens by a second build of the loop
+// (expandTelling()); without a sink the loop is the plain one.
 #include "stream_decoder.h"
 
 #include "checked_token.h"
@@ -26,17 +24,39 @@ namespace crunch {
 namespace {
 
 template <typename Output>
-DecodeResult expand(std::span<const std::uint8_t> input, std::int64_t limit, Output& out,
-                    const ProgressSink* progress = nullptr)
+DecodeResult expand(std::span<const std::uint8_t> input, std::int64_t limit, Output& out)
+{
+    const std::uint8_t* start = input.data();
+    const std::uint8_t* end = start + input.size();
+    const std::uint8_t* fastStop = std::ssize(input) > inputMarginBytes ? end - inputMarginBytes : start;
+    StreamCursor cursor{start};
+    const FastTokens fastTokens;
+    for (;;) {
+        fastTokens(cursor, fastStop, out.pieces());
+        const CheckedToken token = checkedToken(cursor, start, end, limit, out);
+        if (token.step == TokenStep::End) {
+            return {DecodeStatus::Ok, static_cast<std::int32_t>(out.produced())};
+        }
+        if (token.step == TokenStep::Failed) {
+            return {token.status, 0};
+        }
+    }
+}
+
+// expand() that tells progress the stream bytes read after each further progressStepBytes, and
+// the whole stream once it decoded. Each stop comes after the step, between tokens: the fast path
+// is given a stop no further than the next step, and the checked path takes the token there.
+template <typename Output>
+DecodeResult expandTelling(std::span<const std::uint8_t> input, std::int64_t limit, Output& out,
+                           const ProgressSink& progress)
 {
     const std::uint8_t* start = input.data();
     const std::uint8_t* end = start + input.size();
     const std::uint8_t* fastStop = std::ssize(input) > inputMarginBytes ? end - inputMarginBytes : start;
     const auto total = static_cast<std::uint64_t>(input.size());
-    // The next point of the stream at which progress is told; the end when it never is again
-    // (the whole stream is told once it decoded).
-    auto nextReport = [&](const std::uint8_t* from) {
-        return progress == nullptr || end - from <= progressStepBytes ? end : from + progressStepBytes;
+    // The next point of the stream at which progress is told; the end when it never is again.
+    auto nextReport = [end](const std::uint8_t* from) {
+        return end - from <= progressStepBytes ? end : from + progressStepBytes;
     };
     const std::uint8_t* reportAt = nextReport(start);
     StreamCursor cursor{start};
@@ -45,16 +65,14 @@ DecodeResult expand(std::span<const std::uint8_t> input, std::int64_t limit, Out
         fastTokens(cursor, std::min(fastStop, reportAt), out.pieces());
         const CheckedToken token = checkedToken(cursor, start, end, limit, out);
         if (token.step == TokenStep::End) {
-            if (progress != nullptr) {
-                (*progress)(total, total);
-            }
+            progress(total, total);
             return {DecodeStatus::Ok, static_cast<std::int32_t>(out.produced())};
         }
         if (token.step == TokenStep::Failed) {
             return {token.status, 0};
         }
         if (cursor.next >= reportAt && reportAt != end) {
-            (*progress)(static_cast<std::uint64_t>(cursor.next - start), total);
+            progress(static_cast<std::uint64_t>(cursor.next - start), total);
             reportAt = nextReport(cursor.next);
         }
     }
@@ -66,7 +84,8 @@ DecodeResult StreamDecoder::decode(std::span<const std::uint8_t> input, std::int
                                    DecodedBytes& output, const ProgressSink& progress)
 {
     GrowingOutput out(output, outputLimit, std::ssize(input));
-    const DecodeResult result = expand(input, outputLimit, out, progress ? &progress : nullptr);
+    const DecodeResult result =
+        progress ? expandTelling(input, outputLimit, out, progress) : expand(input, outputLimit, out);
     out.finish(result.status == DecodeStatus::Ok ? result.sizeBytes : 0);
     return result;
 }
@@ -82,7 +101,7 @@ void StreamDecoder::decodeInto(std::span<const std::uint8_t> input, std::span<st
 {
     const auto size = static_cast<std::int64_t>(output.size());
     BufferOutput out(output.data(), 0, size, size);
-    static_cast<void>(expand(input, size, out, progress ? &progress : nullptr));
+    static_cast<void>(progress ? expandTelling(input, size, out, progress) : expand(input, size, out));
 }
 
 DecodeResult StreamDecoder::analyse(std::span<const std::uint8_t> input, std::int32_t outputLimit, StreamStats& stats)
