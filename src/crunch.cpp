@@ -57,7 +57,8 @@ ProgressSink growingOnly(const ProgressSink& progress)
     if (!progress) {
         return {};
     }
-    return [&progress, told = std::uint64_t{0}, first = true](std::uint64_t done, std::uint64_t total) mutable {
+    return [&progress, told = std::uint64_t{0}, first = true](std::uint64_t done,
+                                                             std::uint64_t total) mutable {
         if (first || done > told) {
             progress(done, total);
             told = done;

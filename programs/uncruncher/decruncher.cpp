@@ -42,8 +42,10 @@ bool Decruncher::load(const std::string& path)
 
 void Decruncher::writeAll(const Bytes& output, ProgressDisplay& display)
 {
+    // Without a display the output goes in one write, as it always has.
+    const std::size_t most = progress ? writePieceBytes : output.size();
     for (std::size_t at = 0; at < output.size();) {
-        const std::size_t piece = std::min(writePieceBytes, output.size() - at);
+        const std::size_t piece = std::min(most, output.size() - at);
         stream.write(output.data() + at, piece);
         at += piece;
         display.update(phaseSteps + share(at, output.size()), 2 * phaseSteps);
@@ -59,9 +61,10 @@ int Decruncher::decrunch(const std::string& inputPath, const std::string& output
         return 1;
     }
     Bytes output;
-    const Status status = decode(input.bytes(), output, maxOutputBytes, [&display](std::uint64_t done, std::uint64_t total) {
+    const auto decoding = [&display](std::uint64_t done, std::uint64_t total) {
         display.update(share(done, total), 2 * phaseSteps);
-    });
+    };
+    const Status status = decode(input.bytes(), output, maxOutputBytes, decoding);
     if (status != Status::Ok) {
         display.finish();
         messages << (isDamaged(status) ? corruptInputMessage : outOfMemoryMessage) << std::endl;

@@ -33,7 +33,8 @@ public:
 private:
     // Loads the crunched file, printing the message of a failure.
     [[nodiscard]] bool load(const std::string& path);
-    // Writes output to the open stream in pieces, telling display how far the writing is.
+    // Writes output to the open stream, in pieces when the display is on, telling it how far the
+    // writing is.
     void writeAll(const Bytes& output, ProgressDisplay& display);
 
     OutputChannel stream;

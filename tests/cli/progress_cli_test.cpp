@@ -153,7 +153,8 @@ struct Uncrunched {
 #ifndef _WIN32
 // Runs `uncruncher - big` with the stream on standard input through a named pipe, its first half
 // at once and the rest after a pause longer than the display's quiet time.
-Uncrunched uncrunchSlowly(const std::string& folderName, const std::string& stream, StandardStreams::Errors errors)
+Uncrunched uncrunchSlowly(const std::string& folderName, const std::string& stream,
+                          StandardStreams::Errors errors)
 {
     ScratchDir dir(folderName);
     const std::filesystem::path fifo = dir / "feed";
@@ -209,7 +210,8 @@ TEST(Progress, ALongUncrunchShowsItOnTheTerminalAndWipesIt)
         GTEST_SKIP() << "no pseudo-terminals on this system";
     }
     const LiteralStream s = literalStream();
-    const Uncrunched u = uncrunchSlowly("uncrunch-progress-terminal", s.stream, StandardStreams::Errors::OnTerminal);
+    const Uncrunched u =
+        uncrunchSlowly("uncrunch-progress-terminal", s.stream, StandardStreams::Errors::OnTerminal);
     EXPECT_EQ(u.result.exitStatus, 0);
     EXPECT_EQ(u.result.output, "");
     EXPECT_EQ(u.entries, (std::vector<std::string>{"big", "feed"}));
@@ -224,7 +226,8 @@ TEST(Progress, ALongUncrunchShowsNothingInAPipe)
     GTEST_SKIP() << "named pipes are POSIX here";
 #else
     const LiteralStream s = literalStream();
-    const Uncrunched u = uncrunchSlowly("uncrunch-progress-pipe", s.stream, StandardStreams::Errors::Captured);
+    const Uncrunched u =
+        uncrunchSlowly("uncrunch-progress-pipe", s.stream, StandardStreams::Errors::Captured);
     EXPECT_EQ(u.result.exitStatus, 0);
     EXPECT_EQ(u.result.output, "");
     EXPECT_EQ(u.result.errors, "");

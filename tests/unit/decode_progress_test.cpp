@@ -29,16 +29,17 @@ struct Listened {
     std::vector<Heard> heard;
 };
 
-Listened decodeListening(const std::vector<std::uint8_t>& stream)
+Listened decodeListening(const std::vector<std::uint8_t> &stream)
 {
     Listened l{Status::Ok, {}, {}};
-    l.status = decode(stream, l.output, maxOutputBytes,
-                      [&l](std::uint64_t done, std::uint64_t total) { l.heard.push_back({done, total}); });
+    l.status = decode(stream, l.output, maxOutputBytes, [&l](std::uint64_t done, std::uint64_t total) {
+        l.heard.push_back({done, total});
+    });
     return l;
 }
 
 // The literals of data, then (unless cut) the end marker.
-std::vector<std::uint8_t> literalStream(const testing::Bytes& data, bool withEnd)
+std::vector<std::uint8_t> literalStream(const testing::Bytes &data, bool withEnd)
 {
     StreamBuilder b;
     for (const std::uint8_t byte : data) {
@@ -52,7 +53,7 @@ std::vector<std::uint8_t> literalStream(const testing::Bytes& data, bool withEnd
 
 // Every call has the stream's size as its total, and done grows strictly and stays below it
 // until a last call, if any, at the total.
-void expectGrowing(const std::vector<Heard>& heard, std::uint64_t streamBytes, const std::string& name)
+void expectGrowing(const std::vector<Heard> &heard, std::uint64_t streamBytes, const std::string &name)
 {
     for (std::size_t i = 0; i < heard.size(); ++i) {
         EXPECT_EQ(heard[i].total, streamBytes) << name << " call " << i;
@@ -75,7 +76,7 @@ TEST(DecodeProgress, ALargeStreamIsToldEachMebibyteReadThenTheWhole)
     ASSERT_EQ(l.heard.size(), 4u);
     for (std::size_t i = 0; i + 1 < l.heard.size(); ++i) {
         EXPECT_GE(l.heard[i].done, (i + 1) * mebibyte);
-        EXPECT_LT(l.heard[i].done, (i + 1) * mebibyte + 64);  // between tokens, right after the step
+        EXPECT_LT(l.heard[i].done, (i + 1) * mebibyte + 64); // between tokens, right after the step
     }
     EXPECT_EQ(l.heard.back().done, stream.size());
 }
@@ -83,14 +84,14 @@ TEST(DecodeProgress, ALargeStreamIsToldEachMebibyteReadThenTheWhole)
 TEST(DecodeProgress, ASmallStreamIsToldOnlyTheWhole)
 {
     const struct {
-        const char* name;
+        const char *name;
         std::vector<std::uint8_t> stream;
     } cases[] = {
         {"nothing", StreamBuilder().endMarker().stream()},
         {"three literals", StreamBuilder().literals("abc").endMarker().stream()},
         {"a MiB of literals", literalStream(testing::randomBytes(mebibyte * 7 / 8, 256, 6), true)},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const Listened l = decodeListening(c.stream);
         ASSERT_EQ(l.status, Status::Ok) << c.name;
         ASSERT_EQ(l.heard.size(), 1u) << c.name;
@@ -125,8 +126,8 @@ TEST(DecodeProgress, TheSecondPassOfAGreatExpansionStillOnlyGrows)
         b.match(1, runLength);
     }
     b.endMarker();
-    const std::vector<std::uint8_t>& stream = b.stream();
-    ASSERT_GT(data.size() + runs * runLength, 64 * stream.size() + mebibyte);  // past the one pass
+    const std::vector<std::uint8_t> &stream = b.stream();
+    ASSERT_GT(data.size() + runs * runLength, 64 * stream.size() + mebibyte); // past the one pass
     const Listened l = decodeListening(stream);
     ASSERT_EQ(l.status, Status::Ok);
     ASSERT_EQ(l.output.size(), data.size() + runs * runLength);
