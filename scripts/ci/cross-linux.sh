@@ -2,8 +2,8 @@
 # cross-linux TARGET - a Linux cross build (aarch64, s390x or i686), its tests and its streams.
 # SPDX-License-Identifier: Zlib
 #
-# The test suite (on s390x the unit tests) and the stream comparison, under qemu-user where the
-# target is another machine.
+# The test suite (under qemu-user without its slowest rows) and the stream comparison, under
+# qemu-user where the target is another machine.
 #
 # aarch64 is 64-bit ARM, s390x big-endian 64-bit, i686 32-bit x86 (run directly by the x86-64
 # kernel). The toolchain file cmake/toolchains/TARGET-linux-gnu.cmake names the compilers and the
@@ -12,19 +12,24 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 
 target=${1:?usage: cross-linux.sh aarch64|s390x|i686}
-# aarch64 builds and runs everything, which proves the NEON kernel and the programs under the
-# emulator. s390x, the slowest to emulate, builds the programs and the unit tests and runs those
-# but their direct-scan checks over whole corpus files and the 1 MiB in-place gaps (minutes under
-# qemu, and the portable kernel they test is held to the same scans natively), and compares the
+# Under qemu the slowest rows are left out: the direct scans over whole corpus files and the 1 MiB
+# in-place gaps, which take minutes there and repeat what the native suite checks with the same
+# portable code. aarch64 runs everything else, the match finder tests that hold the NEON kernel to
+# the portable one at every position of every generated input and corpus prefix included. s390x,
+# the slowest to emulate, builds the programs and the unit tests, runs those, and compares the
 # streams of a few inputs: byte order shows in every unit and in every stream.
+slow_rows='CorpusFile\.EveryAnswerIsTheDirectScans|InPlaceGenerated'
 targets=(all)
 ctest_args=()
 case $target in
-  aarch64) packages=(g++-aarch64-linux-gnu qemu-user) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu) ;;
+  aarch64)
+    packages=(g++-aarch64-linux-gnu qemu-user) emulator=(qemu-aarch64 -L /usr/aarch64-linux-gnu)
+    ctest_args=(-E "$slow_rows")
+    ;;
   s390x)
     packages=(g++-s390x-linux-gnu qemu-user) emulator=(qemu-s390x -L /usr/s390x-linux-gnu)
     targets=(unit_tests cruncher uncruncher)
-    ctest_args=(-L unit -E 'CorpusFile\.EveryAnswerIsTheDirectScans|EqualsTheDirectSearchStreamOnCorpusPieces|InPlaceGenerated')
+    ctest_args=(-L unit -E "$slow_rows|EqualsTheDirectSearchStreamOnCorpusPieces")
     export CRUNCH_CI_CORPUS_FILES=3
     ;;
   i686) packages=(g++-i686-linux-gnu) emulator=() ;;
