@@ -123,6 +123,7 @@ TEST(Progress, AShortRunShowsNothingOnTheTerminal)
     EXPECT_EQ(crunched.result.errors, "");
 }
 
+#ifndef _WIN32
 // A stream of 3 MiB of literals at random: its decoding tells progress after each MiB read.
 struct LiteralStream {
     std::string data;
@@ -150,7 +151,6 @@ struct Uncrunched {
     std::string written;
 };
 
-#ifndef _WIN32
 // Runs `uncruncher - big` with the stream on standard input through a named pipe, its first half
 // at once and the rest after a pause longer than the display's quiet time.
 Uncrunched uncrunchSlowly(const std::string& folderName, const std::string& stream,
