@@ -10,13 +10,7 @@
 # (the last four as GNUInstallDirs gives them to the project, relative to the prefix)
 cmake_minimum_required(VERSION 3.20)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${output}")
-  endif()
-  set(run_output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/installed_checks.cmake)
 
 file(REMOVE_RECURSE "${PREFIX}" "${CONSUMER_BUILD}")
 run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${PREFIX}" --config "${BUILD_TYPE}")
@@ -48,10 +42,7 @@ endif()
 
 # The installed programs run from the prefix, and are linked as this build says: position-
 # independent and dynamic by default (ELF type 3), a plain executable when static (type 2).
-run("${PREFIX}/${BINDIR}/cruncher" --version)
-if(NOT run_output STREQUAL "cruncher ${VERSION}\n")
-  message(FATAL_ERROR "installed cruncher --version printed: ${run_output}")
-endif()
+check_installed_version("${PREFIX}/${BINDIR}/cruncher")
 file(READ "${PREFIX}/${BINDIR}/cruncher" header LIMIT 18 HEX)
 if(header MATCHES "^7f454c46")
   string(SUBSTRING "${header}" 32 4 elf_type)
@@ -65,13 +56,5 @@ if(header MATCHES "^7f454c46")
   endif()
 endif()
 
-run(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE}" -B "${CONSUMER_BUILD}" "-DCMAKE_PREFIX_PATH=${PREFIX}"
-    "-DCMAKE_CXX_COMPILER=${COMPILER}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DCMAKE_CXX_FLAGS=${FLAGS}")
-run(${CMAKE_COMMAND} --build "${CONSUMER_BUILD}" --config "${BUILD_TYPE}")
-file(GLOB_RECURSE consumer "${CONSUMER_BUILD}/consumer" "${CONSUMER_BUILD}/consumer.exe")
-run(${consumer})
-message(STATUS "${run_output}")
-if(NOT run_output STREQUAL "crunch ${VERSION}: round trip ok\n")
-  message(FATAL_ERROR "the consumer printed: ${run_output}")
-endif()
+check_consumer_round_trip("${PREFIX}" "${CONSUMER_BUILD}")
 file(REMOVE_RECURSE "${PREFIX}" "${CONSUMER_BUILD}")

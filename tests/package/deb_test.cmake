@@ -6,13 +6,7 @@
 #       -DVERSION=... -DLIBDIR=... -P deb_test.cmake
 cmake_minimum_required(VERSION 3.20)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}\n${output}")
-  endif()
-  set(run_output "${output}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../install/installed_checks.cmake)
 
 if(NOT DPKG_DEB OR NOT DPKG_SHLIBDEPS)
   message(STATUS "package test skipped: dpkg-deb and dpkg-shlibdeps are needed (apt-get install dpkg-dev)")
@@ -67,10 +61,7 @@ if(NOT EXISTS "${usr}/${LIBDIR}/libcrunch.a" OR NOT EXISTS "${usr}/${LIBDIR}/cma
 endif()
 
 # The unpacked programs crunch a file and expand it again, byte for byte.
-run("${usr}/bin/cruncher" --version)
-if(NOT run_output STREQUAL "cruncher ${VERSION}\n")
-  message(FATAL_ERROR "the packaged cruncher --version printed: ${run_output}")
-endif()
+check_installed_version("${usr}/bin/cruncher")
 file(COPY "${CONSUMER_SOURCE}/main.cpp" DESTINATION "${WORK}/files")
 execute_process(COMMAND "${usr}/bin/cruncher" main.cpp WORKING_DIRECTORY "${WORK}/files" RESULT_VARIABLE status
                 OUTPUT_VARIABLE output)
@@ -86,11 +77,5 @@ if(NOT status EQUAL 0 OR NOT original STREQUAL expanded)
 endif()
 
 # Another project finds the library in the unpacked root through its CMake package.
-run(${CMAKE_COMMAND} -S "${CONSUMER_SOURCE}" -B "${WORK}/consumer" "-DCMAKE_PREFIX_PATH=${usr}"
-    "-DCMAKE_CXX_COMPILER=${COMPILER}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}" "-DCMAKE_CXX_FLAGS=${FLAGS}")
-run(${CMAKE_COMMAND} --build "${WORK}/consumer")
-run("${WORK}/consumer/consumer")
-if(NOT run_output STREQUAL "crunch ${VERSION}: round trip ok\n")
-  message(FATAL_ERROR "the consumer built against the package printed: ${run_output}")
-endif()
+check_consumer_round_trip("${usr}" "${WORK}/consumer")
 file(REMOVE_RECURSE "${WORK}")
