@@ -3,6 +3,7 @@
 #include "z80_machine.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace crunch::targets {
@@ -45,36 +46,30 @@ CallResult Z80Machine::call(std::uint16_t entry, const Z80Registers& registers, 
     ram[returnSlot] = static_cast<std::uint8_t>(returnAddress & 0xFF);
     ram[static_cast<std::uint16_t>(returnSlot + 1)] = static_cast<std::uint8_t>(returnAddress >> 8);
 
-    z80ex_reset(cpu.get());
     Z80Registers start = registers;
     start.sp = returnSlot;
-    setRegisters(start);
-    z80ex_set_reg(cpu.get(), regPC, entry);
-
-    CallResult result;
-    while (result.tStates < maxTStates) {
-        if (z80ex_get_reg(cpu.get(), regPC) == returnAddress && z80ex_last_op_type(cpu.get()) == 0) {
-            const bool balanced = z80ex_get_reg(cpu.get(), regSP) == registers.sp;
-            stop(result, balanced ? CallStatus::Returned : CallStatus::StackUnbalanced);
-            return result;
-        }
-        result.tStates += static_cast<std::uint64_t>(z80ex_step(cpu.get()));
-        if (z80ex_doing_halt(cpu.get()) != 0) {
-            stop(result, CallStatus::Halted);
-            return result;
-        }
-    }
-    stop(result, CallStatus::OutOfTStates);
-    return result;
+    return execute(entry, start, ReturnWatch{returnAddress, registers.sp}, maxTStates);
 }
 
 CallResult Z80Machine::run(std::uint16_t entry, const Z80Registers& registers, std::uint64_t maxTStates)
+{
+    return execute(entry, registers, std::nullopt, maxTStates);
+}
+
+CallResult Z80Machine::execute(std::uint16_t entry, const Z80Registers& registers,
+                               std::optional<ReturnWatch> watch, std::uint64_t maxTStates)
 {
     z80ex_reset(cpu.get());
     setRegisters(registers);
     z80ex_set_reg(cpu.get(), regPC, entry);
     CallResult result;
     while (result.tStates < maxTStates) {
+        // Back at the return address at an instruction boundary (not inside a prefixed opcode).
+        if (watch && z80ex_get_reg(cpu.get(), regPC) == watch->address && z80ex_last_op_type(cpu.get()) == 0) {
+            const bool balanced = z80ex_get_reg(cpu.get(), regSP) == watch->stackPointer;
+            stop(result, balanced ? CallStatus::Returned : CallStatus::StackUnbalanced);
+            return result;
+        }
         result.tStates += static_cast<std::uint64_t>(z80ex_step(cpu.get()));
         if (z80ex_doing_halt(cpu.get()) != 0) {
             stop(result, CallStatus::Halted);

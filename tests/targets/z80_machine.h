@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -86,6 +87,13 @@ class Z80Machine {
     static void writePort(Z80EX_CONTEXT* cpu, Z80EX_WORD port, Z80EX_BYTE value, void* machine);
     static Z80EX_BYTE readInterruptVector(Z80EX_CONTEXT* cpu, void* machine);
 
+    // Where call() expects the routine back, and the stack pointer it must come back with.
+    struct ReturnWatch {
+        std::uint16_t address;
+        std::uint16_t stackPointer;
+    };
+    [[nodiscard]] CallResult execute(std::uint16_t entry, const Z80Registers& registers,
+                                     std::optional<ReturnWatch> watch, std::uint64_t maxTStates);
     void setRegisters(const Z80Registers& registers);
     void stop(CallResult& result, CallStatus status) const;
     [[nodiscard]] Z80Registers registers() const;
