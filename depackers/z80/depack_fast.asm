@@ -82,6 +82,7 @@ fast_source:                    ; BC = distance - 1 and carry set: HL = DE - BC 
 fast_len_bit1:
         jr nc,fast_copy2        ; 0: length 2
         jr z,fast_len_flags1
+fast_len_one1:
         add a,a
 fast_len_bit2:
         jr nc,fast_len_last     ; 10x: length 3 or 4
@@ -139,14 +140,16 @@ fast_far_flags4:
         jr fast_far4
 
 ; Next flag byte inside the length code, with the stream pointer on the stack. ADC A,A
-; takes in the marker like RLA and also clears Z, so each stub returns to its flag test.
+; takes in the marker like RLA and also clears Z, so each stub returns to its flag test. The
+; first, the busiest, branches on its bit itself instead.
 fast_len_flags1:
         pop bc
         ld a,(bc)
         inc bc
         push bc
         adc a,a
-        jr fast_len_bit1
+        jr nc,fast_copy2
+        jr fast_len_one1
 fast_len_flags2:
         pop bc
         ld a,(bc)
@@ -186,9 +189,12 @@ fast_len_long:
         ld bc,$1000             ; three ones read: the marker at bit 12
 fast_len_ones:
         add a,a
+        jr nz,fast_len_one_test
+        ld a,(hl)
+        inc hl
+        adc a,a
 fast_len_one_test:
         jr nc,fast_len_value
-        jr z,fast_len_ones_flags
         srl b
         rr c
         jr nc,fast_len_ones
@@ -199,11 +205,6 @@ fast_len_one_test:
         ret nz
         inc hl
         ret
-fast_len_ones_flags:
-        ld a,(hl)
-        inc hl
-        adc a,a
-        jr fast_len_one_test
 fast_len_value:
         scf                     ; the leading one of the value
 fast_len_value_bit:
