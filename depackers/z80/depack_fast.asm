@@ -7,8 +7,8 @@
 ; Changes:  AF BC DE HL
 ; Stack:    2 bytes below the return address
 ; Reads:    0 bytes past the stream's end
-; Size:     200 bytes, position independent (relative jumps only, no self-modifying code)
-; Speed:    51.7 T-states per output byte over the target test set, 56.0 over its files, 81.0
+; Size:     199 bytes, position independent (relative jumps only, no self-modifying code)
+; Speed:    51.6 T-states per output byte over the target test set, 55.9 over its files, 80.9
 ;           on the slowest (plrabn12.txt); printed by bench/z80_bench (build/bench/z80_bench)
 ;
 ; Trusts its input: a damaged stream can make it write anywhere. uncruncher checks streams.
@@ -21,7 +21,7 @@
 ; During a match the stream pointer waits on the stack while HL walks the source; the length
 ; code is decoded by branching straight into runs of LDI, and only lengths of 9 and more go
 ; through a loop and LDIR.
-; The entry is not the first byte but 71 bytes in: the end of the LDI run comes first, so that a
+; The entry is not the first byte but 68 bytes in: the end of the LDI run comes first, so that a
 ; match falls through into the next token's flags, and the code ahead of it is only jumped to.
 
 ; Next flag byte inside the length code, with the stream pointer on the stack. ADC A,A
@@ -50,13 +50,6 @@ fast_len_flags3:
         push bc
         adc a,a
         jr fast_len_bit3
-fast_len_flags4:
-        pop bc
-        ld a,(bc)
-        inc bc
-        push bc
-        adc a,a
-        jr fast_len_bit4
 fast_len_flags5:
         pop bc
         ld a,(bc)
@@ -64,9 +57,13 @@ fast_len_flags5:
         push bc
         adc a,a
         jr fast_len_bit5
-
+fast_len_flags4:                ; falls into the flag read it serves, whose ADC A,A takes
+        pop bc                  ; in the marker (carry) here and nothing on the way in,
+        ld a,(bc)               ; which is a JR NC
+        inc bc
+        push bc
 fast_len_k2:                    ; 110xy: length 5 to 8
-        add a,a
+        adc a,a
 fast_len_bit4:
         jr nc,fast_copy5
         jr z,fast_len_flags4
@@ -173,12 +170,9 @@ fast_len_bit3:
         ld bc,$1000             ; three ones read: the marker at bit 12
 fast_len_ones:
         add a,a
-        jr nz,fast_len_one_test
-        ld a,(hl)
-        inc hl
-        adc a,a
 fast_len_one_test:
         jr nc,fast_len_value
+        jr z,fast_len_ones_flags
         srl b
         rr c
         jr nc,fast_len_ones
@@ -189,6 +183,11 @@ fast_len_one_test:
         ret nz
         inc hl
         ret
+fast_len_ones_flags:
+        ld a,(hl)
+        inc hl
+        adc a,a
+        jr fast_len_one_test
 fast_len_value:
         scf                     ; the leading one of the value
 fast_len_value_bit:
