@@ -10,11 +10,27 @@
 ; Zero page: 8 bytes (segment ZEROPAGE): depack_src, depack_dst (exported), ptr, bits, tmp
 ; Stack:     7 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
-; Size:      0 bytes
-; Speed:     0 cycles per output byte over the first 16 KiB of each corpus file crunched in
+; Size:      372 bytes
+; Speed:     42.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
 ; uncruncher is where streams get checked.
+;
+; How it works. Y indexes the output only: the next output byte is at depack_dst+Y, and Y stays
+; below 128 between tokens (when it reaches 128 it is added to depack_dst and cleared), so a copy
+; of up to 128 bytes never wraps Y and needs no page check. The stream is read through
+; (depack_src,X) with X = 0 and depack_src moved on by each byte, so a match costs no stream
+; bookkeeping; X is only used by copy loops that count it back to 0. A match is copied from
+; ptr+Y, ptr = depack_dst - distance.
+;
+; The flag byte sits in `bits` with a marker bit below its unread bits: ASL moves the next flag
+; into the carry, and a zero result says that the marker went out and the next flag byte must be
+; fetched (ROL then puts the marker back at the bottom and the byte's first flag in the carry).
+; The four flag bits of a long offset are taken in one go when the byte still holds them or holds
+; none, otherwise one by one. Lengths 2, 3 and 4 (flags 0, 100, 101) run straight into an unrolled
+; copy; longer codes count their ones with a sentinel bit in A that ROR-s down ($80 >> ones), then
+; ROL the value bits in until the sentinel comes out. Eight ones or more (lengths from 257, or the
+; end marker's sixteen) go to a slower 16-bit path, and lengths from 129 copy whole pages first.
 
         .export depack
         .exportzp depack_src, depack_dst
@@ -33,11 +49,8 @@ dst = depack_dst
 depack: ldx #0
         ldy #0
         sec
-        bcs token_fetch         ; always
+        bcs token_fetch         ; the first flag byte is fetched at the first token
 
-lit_dst_page:
-        inc dst+1
-        bne token               ; always
 literal:
         lda (src,x)
         inc src
@@ -46,17 +59,19 @@ literal:
 lit_store:
         sta (dst),y
         iny
-        beq lit_dst_page
+        bmi y_commit            ; Y reached 128
 token:  asl bits
         bcc literal
-        bne match
+        bne offset
 token_fetch:
-        jsr refill
+        lda (src,x)             ; the marker went out: the next flag byte
+        inc src
+        bne :+
+        inc src+1
+:       rol a
+        sta bits
         bcc literal
-match:  cpy #$80
-        bcc offset
-        jsr commit
-offset: lda (src,x)
+offset: lda (src,x)             ; the offset byte
         inc src
         bne :+
         inc src+1
@@ -68,40 +83,104 @@ offset: lda (src,x)
         lda dst+1
         adc #$ff
         sta ptr+1
-length: asl bits
+length: asl bits                ; the gamma code of length - 2
         bne :+
         jsr refill
-:       bcs gamma
+:       bcc copy2               ; "0"
+        asl bits
+        bne :+
+        jsr refill
+:       bcs gamma               ; "11": at least two ones
+        asl bits                ; "10b": length 3 or 4
+        bne :+
+        jsr refill
+:       bcc copy3
+copy4:  lda (ptr),y
+        sta (dst),y
+        iny
+copy3:  lda (ptr),y
+        sta (dst),y
+        iny
 copy2:  lda (ptr),y
         sta (dst),y
         iny
         lda (ptr),y
         sta (dst),y
         iny
-        bne token               ; always: Y < 128 + 128
+        bpl token
+y_commit:                       ; Y is 128 or more: add it to dst
+        jsr commit
+        jmp token
 
-; At least one 1: the prefix is counted by a sentinel bit in A, $80 >> k for k ones.
-gamma:  lda #$40
+long_offset:                    ; A = offset byte, carry set
+        asl a
+        sta ptr
+        lda bits
+        asl a
+        beq long_fetch          ; no flag bit left: all four are in the next flag byte
+long_rol:
+        rol a
+        rol a
+        rol a                   ; A = the rest, a zero (or the new marker), the top three; carry = the fourth
+        sta tmp
+        and #$f8
+        beq long_slow           ; one to three flag bits were left
+        sta bits
+        lda tmp
+        and #$07
+long_got:                       ; A = offset bits 10..8, carry = offset bit 7
+        sta tmp
+        ror ptr                 ; the low byte of the offset; carry clear
+        lda dst                 ; ptr = dst - offset - 1 = dst - distance
+        sbc ptr
+        sta ptr
+        lda dst+1
+        sbc tmp
+        sta ptr+1
+        jmp length
+long_fetch:
+        jsr refill
+        bne long_rol            ; always (the marker is in A)
+long_slow:
+        lda #$10                ; four ROLs move this marker out
+long_bit:
+        asl bits
+        bne :+
+        pha
+        jsr refill
+        pla
+:       rol a
+        bcc long_bit
+        lsr a
+        bpl long_got            ; always
+
+; Two ones or more: the sentinel $80 >> ones counts them, and falls out at eight.
+gamma:  lda #$20
 prefix: asl bits
         bne :+
-        jsr refill_keep
+        pha
+        jsr refill
+        pla
 :       bcc value
         lsr a
         bne prefix
-        beq long_length         ; eight ones
-value:  sec                     ; A = the sentinel, then the leading 1 of length - 1
+        beq long_length
+value:  sec                     ; the leading 1 of length - 1
+value_rol:
         rol a
-value_bit:
+        bcs value_done          ; the sentinel went out: A = length - 1
         asl bits
-        bne :+
-        jsr refill_keep
-:       rol a
-        bcc value_bit           ; until the sentinel goes out
+        bne value_rol
+        pha
+        jsr refill
+        pla
+        jmp value_rol
+value_done:
         bmi long_short          ; 128..255
-        adc #0                  ; carry set: A = length, 3..128
+        adc #0                  ; carry set: A = length, 5..128
         lsr a
-        tax
-        bcc copy_pairs
+        tax                     ; X = pairs
+        bcc copy_pairs          ; an odd length starts with one byte
         lda (ptr),y
         sta (dst),y
         iny
@@ -114,33 +193,15 @@ copy_pairs:
         iny
         dex
         bne copy_pairs
-        beq token               ; always
+        tya
+        bpl :+
+        jsr commit
+:       jmp token
 
-long_offset:                    ; A = offset byte, carry set
-        asl a
-        sta ptr
-        lda #$10                ; four ROLs move this marker out
-long_bit:
-        asl bits
-        bne :+
-        jsr refill_keep
-:       rol a
-        bcc long_bit
-        lsr a                   ; A = offset bits 10..8, carry = offset bit 7
-        sta tmp
-        ror ptr                 ; carry clear
-        lda dst
-        sbc ptr
-        sta ptr
-        lda dst+1
-        sbc tmp
-        sta ptr+1
-        bcs length              ; always
-
-; Eight ones or more: the end marker, or 257 to 65535 bytes.
+; Eight ones or more: the end marker, or a length of 257 to 65535, read into tmp:A.
 long_length:                    ; A = 0
         sta tmp
-        lda #$80
+        lda #$80                ; the sentinel again, for the ones beyond eight
 long_prefix:
         jsr getbit
         bcc long_value
@@ -149,7 +210,7 @@ long_prefix:
         jsr getbit              ; sixteen ones and the closing zero: the end
         jmp commit
 long_value:
-        sec
+        sec                     ; a 16-bit sentinel, and the leading 1
         rol a
         rol tmp
 long_value_bit:
@@ -157,27 +218,46 @@ long_value_bit:
         rol a
         rol tmp
         bcc long_value_bit
-        bcs long_count          ; always
+        bcs long_count
 long_short:
-        stx tmp                 ; X = 0
-long_count:
-        tax                     ; tmp:X = length - 1
-        inx
-        inc tmp
-long_copy:
+        stx tmp
+long_count:                     ; tmp:A = length - 1, 128..65534: whole pages, then the rest
+        pha
+        jsr commit_both         ; Y = 0
+        ldx tmp
+        beq long_rest
+long_page:
         lda (ptr),y
         sta (dst),y
         iny
-        bne :+
+        bne long_page
         inc ptr+1
         inc dst+1
-:       dex
-        bne long_copy
-        dec tmp
-        bne long_copy
-        jmp token
+        dex
+        bne long_page
+long_rest:
+        pla
+        tax
+        inx
+long_byte:
+        lda (ptr),y
+        sta (dst),y
+        iny
+        dex
+        bne long_byte
+        tya
+        bpl :+
+        jsr commit
+:       jmp token
 
-; Adds Y to dst and clears Y.
+; Adds Y to ptr and dst (commit: to dst) and clears Y; at the end marker it returns from depack.
+commit_both:
+        tya
+        clc
+        adc ptr
+        sta ptr
+        bcc commit
+        inc ptr+1
 commit: tya
         clc
         adc dst
@@ -187,16 +267,16 @@ commit: tya
 :       ldy #0
         rts
 
-; The next flag bit in the carry; A is kept.
+; The next flag bit in the carry, A kept.
 getbit: asl bits
         bne refill_done
-; Fetches the next flag byte after the marker went out (carry set, X = 0): bits = its low seven
-; bits and a new marker, carry = its top bit; refill_keep keeps A.
 refill_keep:
         pha
         jsr refill
         pla
         rts
+; Fetches the next flag byte after the marker went out (carry set, X = 0): bits = its low seven
+; bits and a new marker, carry = its top bit, A = bits.
 refill: lda (src,x)
         inc src
         bne :+
