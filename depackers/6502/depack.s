@@ -10,7 +10,7 @@
 ; Zero page: 8 bytes (segment ZEROPAGE): depack_src, depack_dst (exported), ptr, bits, tmp
 ; Stack:     7 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
-; Size:      372 bytes
+; Size:      380 bytes
 ; Speed:     42.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
@@ -222,7 +222,11 @@ long_value_bit:
 long_short:
         stx tmp
 long_count:                     ; tmp:A = length - 1, 128..65534: whole pages, then the rest
-        pha
+        clc
+        adc #1
+        bcc :+
+        inc tmp
+:       pha
         jsr commit_both         ; Y = 0
         ldx tmp
         beq long_rest
@@ -238,13 +242,14 @@ long_page:
 long_rest:
         pla
         tax
-        inx
+        beq long_done
 long_byte:
         lda (ptr),y
         sta (dst),y
         iny
         dex
         bne long_byte
+long_done:
         tya
         bpl :+
         jsr commit
