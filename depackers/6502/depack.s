@@ -10,8 +10,8 @@
 ; Zero page: 8 bytes (segment ZEROPAGE): depack_src, depack_dst (exported), ptr, bits, tmp
 ; Stack:     7 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
-; Size:      380 bytes
-; Speed:     42.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
+; Size:      522 bytes
+; Speed:     39.62 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
 ; uncruncher is where streams get checked.
@@ -26,11 +26,13 @@
 ; The flag byte sits in `bits` with a marker bit below its unread bits: ASL moves the next flag
 ; into the carry, and a zero result says that the marker went out and the next flag byte must be
 ; fetched (ROL then puts the marker back at the bottom and the byte's first flag in the carry).
-; The four flag bits of a long offset are taken in one go when the byte still holds them or holds
-; none, otherwise one by one. Lengths 2, 3 and 4 (flags 0, 100, 101) run straight into an unrolled
-; copy; longer codes count their ones with a sentinel bit in A that ROR-s down ($80 >> ones), then
-; ROL the value bits in until the sentinel comes out. Eight ones or more (lengths from 257, or the
-; end marker's sixteen) go to a slower 16-bit path, and lengths from 129 copy whole pages first.
+; The four flag bits of a long offset are taken in one go when the byte holds four or more of
+; them, or none (then from the next flag byte); with one to three left, those are shifted down in
+; one go and the rest taken from the next flag byte. Lengths 2 to 8 (codes 0, 10b, 110bb) run
+; straight into an unrolled copy; longer codes count their ones with a sentinel bit in A that
+; shifts down ($80 >> ones), then ROL the value bits in until the sentinel comes out. Eight ones
+; or more (lengths from 257, or the end marker's sixteen) go to a slower 16-bit path, and lengths
+; from 129 copy whole pages first, then the rest.
 
         .export depack
         .exportzp depack_src, depack_dst
@@ -51,18 +53,6 @@ depack: ldx #0
         sec
         bcs token_fetch         ; the first flag byte is fetched at the first token
 
-literal:
-        lda (src,x)
-        inc src
-        bne lit_store
-        inc src+1
-lit_store:
-        sta (dst),y
-        iny
-        bmi y_commit            ; Y reached 128
-token:  asl bits
-        bcc literal
-        bne offset
 token_fetch:
         lda (src,x)             ; the marker went out: the next flag byte
         inc src
@@ -71,6 +61,58 @@ token_fetch:
 :       rol a
         sta bits
         bcc literal
+        bcs offset
+
+y_commit:                       ; Y is 128 or more: add it to dst
+        jsr commit
+        jmp token
+
+literal:
+        lda (src,x)
+        inc src
+        bne lit_store
+        inc src+1
+lit_store:
+        sta (dst),y
+        iny
+        bpl token
+        bmi y_commit
+
+length_111:
+        asl bits
+        bcc copy7
+        bne copy8
+        jsr refill
+        bcc copy7
+        bcs copy8
+copy8:  lda (ptr),y
+        sta (dst),y
+        iny
+copy7:  lda (ptr),y
+        sta (dst),y
+        iny
+copy6:  lda (ptr),y
+        sta (dst),y
+        iny
+copy5:  lda (ptr),y
+        sta (dst),y
+        iny
+copy4:  lda (ptr),y
+        sta (dst),y
+        iny
+copy3:  lda (ptr),y
+        sta (dst),y
+        iny
+copy2:  lda (ptr),y
+        sta (dst),y
+        iny
+        lda (ptr),y
+        sta (dst),y
+        iny
+        bmi y_commit
+token:  asl bits
+        bcc literal
+        beq token_fetch
 offset: lda (src,x)             ; the offset byte
         inc src
         bne :+
@@ -84,33 +126,45 @@ offset: lda (src,x)             ; the offset byte
         adc #$ff
         sta ptr+1
 length: asl bits                ; the gamma code of length - 2
-        bne :+
+        bcc copy2               ; "0"
+        bne length_1
         jsr refill
-:       bcc copy2               ; "0"
+        bcc copy2
+length_1:
         asl bits
-        bne :+
+        bcc length_10           ; "10b": length 3 or 4
+        bne length_11
         jsr refill
-:       bcs gamma               ; "11": at least two ones
-        asl bits                ; "10b": length 3 or 4
-        bne :+
+        bcc length_10
+length_11:
+        asl bits
+        bcc length_110          ; "110bb": length 5 to 8
+        bne gamma_far           ; "111": at least three ones
         jsr refill
-:       bcc copy3
-copy4:  lda (ptr),y
-        sta (dst),y
-        iny
-copy3:  lda (ptr),y
-        sta (dst),y
-        iny
-copy2:  lda (ptr),y
-        sta (dst),y
-        iny
-        lda (ptr),y
-        sta (dst),y
-        iny
-        bpl token
-y_commit:                       ; Y is 128 or more: add it to dst
-        jsr commit
-        jmp token
+        bcs gamma_far
+length_110:
+        asl bits
+        bcc length_1100
+        bne length_111
+        jsr refill
+        bcc length_1100
+        jmp length_111
+length_1100:
+        asl bits
+        bcc copy5
+        bne copy6
+        jsr refill
+        bcc copy5
+        bcs copy6
+length_10:
+        asl bits
+        bcc copy3
+        bne copy4
+        jsr refill
+        bcc copy3
+        bcs copy4
+gamma_far:
+        jmp gamma
 
 long_offset:                    ; A = offset byte, carry set
         asl a
@@ -141,21 +195,54 @@ long_got:                       ; A = offset bits 10..8, carry = offset bit 7
 long_fetch:
         jsr refill
         bne long_rol            ; always (the marker is in A)
-long_slow:
-        lda #$10                ; four ROLs move this marker out
-long_bit:
-        asl bits
-        bne :+
-        pha
-        jsr refill
-        pla
-:       rol a
-        bcc long_bit
+long_slow:                      ; one to three flag bits left: the marker at bit 6, 5 or 4
+        lda bits
+        and #$1f
+        bne long_u3
+        lda bits
+        and #$3f
+        beq long_u1
+        lda bits                ; two bits left
         lsr a
-        bpl long_got            ; always
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        sta tmp
+        jsr refill
+        lda tmp
+        rol a
+        asl bits
+        jmp long_got
+long_u1:
+        lda bits
+        asl a                   ; carry = the first bit
+        lda #0
+        rol a
+        sta tmp
+        sec
+        jsr refill
+        lda tmp
+        rol a
+        asl bits
+        rol a
+        asl bits
+        jmp long_got
+long_u3:
+        lda bits
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        sta tmp
+        jsr refill
+        lda tmp
+        jmp long_got
 
 ; Two ones or more: the sentinel $80 >> ones counts them, and falls out at eight.
-gamma:  lda #$20
+gamma:  lda #$10
 prefix: asl bits
         bne :+
         pha
