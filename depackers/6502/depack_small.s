@@ -10,20 +10,23 @@
 ; Zero page: 8 bytes (segment ZEROPAGE): depack_src, depack_dst (exported), ptr, bits, hi
 ; Stack:     5 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
-; Size:      196 bytes
-; Speed:     50.31 cycles per output byte over the first 16 KiB of each corpus file crunched in
+; Size:      200 bytes
+; Speed:     49.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
 ; uncruncher is where streams get checked.
 ;
-; The same calling convention and symbols as depack.s, which is faster and twice the size. Y is
-; one index shared by the stream and the output (the next stream byte at depack_src+Y, the next
-; output byte at depack_dst+Y); offset and flag bytes advance depack_src itself, and a match,
+; The same calling convention and symbols as depack.s, which is faster and over twice the size.
+; Y is one index shared by the stream and the output (the next stream byte at depack_src+Y, the
+; next output byte at depack_dst+Y); offset and flag bytes advance depack_src itself, and a match,
 ; copied from ptr+Y = output - distance, moves depack_src back by its length. One copy loop
 ; serves every match and repeat: X counts the bytes of the first 1..256, hi the further whole
 ; pages, and both pointers move on a page when Y wraps. The flag byte sits in `bits` with a
 ; marker bit below its unread bits (ASL: the next flag in the carry; a zero result: fetch the
-; next flag byte). A gamma code of sixteen ones is the end marker.
+; next flag byte). A long offset's first three extra bits go through one loop, whose marker
+; leaves A holding offset bits 10..8, and the fourth rotates straight into the low byte. The
+; gamma prefix counts X down, so one compare tells length 2, the end marker (sixteen ones) and
+; the rest apart.
 
         .export depack
         .exportzp depack_src, depack_dst
@@ -81,17 +84,16 @@ source: eor #$ff                ; ptr = dst + ~offset = dst - distance (carry cl
         txa
         adc dst+1
         sta ptr+1
-length: ldx #$ff                ; the gamma code of length - 2: X = number of leading ones
+length: ldx #1                  ; the gamma code of length - 2: X = -(number of leading ones)
 length_prefix:
-        inx
+        dex
         asl bits
         bne :+
         jsr fetch
 :       bcs length_prefix
         lda #1
-        dex
-        bmi length_done         ; "0": length 2
-        cpx #15
+        cpx #$f0
+        bcc length_done         ; "0": length 2
         beq end                 ; sixteen ones: the end marker
 length_bit:
         asl bits
@@ -101,8 +103,8 @@ length_bit:
         pla
 :       rol a
         rol hi
-        dex
-        bpl length_bit
+        inx
+        bne length_bit
 length_done:                    ; hi:A = length - 1, carry clear
         eor #$ff
         tax                     ; X = -(1..256): the bytes before the whole pages
@@ -129,18 +131,20 @@ copy_wrap:
 
 long_offset:                    ; A = offset byte << 1, carry set
         sta ptr
-        lda #$10                ; four ROLs move this marker out
+        lda #$20                ; three ROLs move this marker out
 long_bit:
         asl bits
         beq long_bit_fetch
 long_bit_got:
         rol a
         bcc long_bit
-        lsr a                   ; A = offset bits 10..8, carry = offset bit 7
-        eor #$ff
+        eor #$ff                ; A = offset bits 10..8
         tax
-        ror ptr                 ; the low byte of the offset; carry clear
-        lda ptr
+        asl bits                ; offset bit 7
+        bne :+
+        jsr fetch
+:       lda ptr
+        ror a                   ; the low byte of the offset; carry clear
         bcc source              ; always
 long_bit_fetch:
         tax
