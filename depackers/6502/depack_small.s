@@ -11,7 +11,7 @@
 ; Stack:     5 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
 ; Size:      200 bytes
-; Speed:     49.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
+; Speed:     48.87 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
 ; uncruncher is where streams get checked.
@@ -72,9 +72,9 @@ token_fetch:
         bcc literal
 match:  lda (src),y             ; the offset byte
         inc src
-        bne :+
-        inc src+1
-:       asl a
+        beq match_page
+match_got:
+        asl a
         bcs long_offset
         ldx #$ff                ; offset bits 10..8 are 0 (a repeat has offset 0: distance 1)
         lsr a
@@ -88,9 +88,9 @@ length: ldx #1                  ; the gamma code of length - 2: X = -(number of 
 length_prefix:
         dex
         asl bits
-        bne :+
-        jsr fetch
-:       bcs length_prefix
+        beq length_prefix_fetch
+length_prefix_got:
+        bcs length_prefix
         lda #1
         cpx #$f0
         bcc length_done         ; "0": length 2
@@ -119,9 +119,7 @@ literal:
         sta (dst),y
         iny
         bne token
-        inc src+1
-        inc dst+1
-        bne token               ; always
+        ldx #$ff                ; the copy's page step, whose count then runs out at once
 
 copy_wrap:
         inc ptr+1
@@ -151,6 +149,14 @@ long_bit_fetch:
         jsr fetch
         txa
         bne long_bit_got        ; always (the marker is still in A)
+
+match_page:
+        inc src+1
+        bne match_got           ; always
+
+length_prefix_fetch:
+        jsr fetch
+        bne length_prefix_got   ; always (the marker is in the flag byte)
 
 fetch:  lda (src),y             ; the flag byte at src+Y, after the marker went out (carry set)
         inc src
