@@ -11,7 +11,7 @@
 ; Stack:     5 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
 ; Size:      200 bytes
-; Speed:     48.87 cycles per output byte over the first 16 KiB of each corpus file crunched in
+; Speed:     49.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
 ; uncruncher is where streams get checked.
@@ -44,8 +44,28 @@ dst = depack_dst
         .segment "CODE"
 depack: ldy #0
         sty hi
-        sec                     ; the first flag byte is fetched at the first token
-        bcs token_fetch
+        sec                     ; the marker of the first flag byte, fetched at once
+token_fetch:
+        lda (src),y             ; the marker went out: the next flag byte
+        inc src
+        bne :+
+        inc src+1
+:       rol a
+        sta bits
+        bcs match
+
+literal:
+        lda (src),y
+        sta (dst),y
+        iny
+        bne token
+        ldx #$ff                ; the copy's page step, whose count then runs out at once
+
+copy_wrap:
+        inc ptr+1
+        inc dst+1
+        inc src+1
+        bne copy_next           ; always
 
 copy_page:                      ; one more page: the stream stays where it is
         dec hi
@@ -61,15 +81,7 @@ copy_next:
         bne copy_page
 token:  asl bits
         bcc literal
-        bne match
-token_fetch:
-        lda (src),y             ; the marker went out: the next flag byte
-        inc src
-        bne :+
-        inc src+1
-:       rol a
-        sta bits
-        bcc literal
+        beq token_fetch
 match:  lda (src),y             ; the offset byte
         inc src
         beq match_page
@@ -114,19 +126,6 @@ length_done:                    ; hi:A = length - 1, carry clear
         dec src+1
         bcc copy                ; always
 
-literal:
-        lda (src),y
-        sta (dst),y
-        iny
-        bne token
-        ldx #$ff                ; the copy's page step, whose count then runs out at once
-
-copy_wrap:
-        inc ptr+1
-        inc dst+1
-        inc src+1
-        bne copy_next           ; always
-
 long_offset:                    ; A = offset byte << 1, carry set
         sta ptr
         lda #$20                ; three ROLs move this marker out
@@ -160,11 +159,15 @@ length_prefix_fetch:
 
 fetch:  lda (src),y             ; the flag byte at src+Y, after the marker went out (carry set)
         inc src
-        bne :+
-        inc src+1
-:       rol a
+        beq fetch_page
+fetch_got:
+        rol a
         sta bits
         rts
+
+fetch_page:
+        inc src+1
+        bne fetch_got           ; always
 
 end:    ldx #2                  ; add Y to src and dst
 :       tya
