@@ -10,7 +10,7 @@
 ; Zero page: 8 bytes (segment ZEROPAGE): depack_src, depack_dst (exported), ptr, bits, hi
 ; Stack:     5 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
-; Size:      200 bytes
+; Size:      199 bytes
 ; Speed:     49.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
@@ -87,9 +87,24 @@ match:  lda (src),y             ; the offset byte
         beq match_page
 match_got:
         asl a
-        bcs long_offset
-        ldx #$ff                ; offset bits 10..8 are 0 (a repeat has offset 0: distance 1)
-        lsr a
+        bcc short_offset
+long_offset:                    ; A = offset byte << 1, carry set
+        sta ptr
+        lda #$20                ; three ROLs move this marker out
+long_bit:
+        asl bits
+        beq long_bit_fetch
+long_bit_got:
+        rol a
+        bcc long_bit
+        eor #$ff                ; A = offset bits 10..8
+        tax
+        asl bits                ; offset bit 7
+        bne :+
+        jsr fetch
+:       lda ptr
+offset_low:
+        ror a                   ; the low byte of the offset (a short one's bit 7 is 0); carry clear
 source: eor #$ff                ; ptr = dst + ~offset = dst - distance (carry clear, X = ~high byte)
         adc dst
         sta ptr
@@ -126,23 +141,10 @@ length_done:                    ; hi:A = length - 1, carry clear
         dec src+1
         bcc copy                ; always
 
-long_offset:                    ; A = offset byte << 1, carry set
-        sta ptr
-        lda #$20                ; three ROLs move this marker out
-long_bit:
-        asl bits
-        beq long_bit_fetch
-long_bit_got:
-        rol a
-        bcc long_bit
-        eor #$ff                ; A = offset bits 10..8
-        tax
-        asl bits                ; offset bit 7
-        bne :+
-        jsr fetch
-:       lda ptr
-        ror a                   ; the low byte of the offset; carry clear
-        bcc source              ; always
+short_offset:
+        ldx #$ff                ; offset bits 10..8 are 0 (a repeat has offset 0: distance 1)
+        bne offset_low          ; always
+
 long_bit_fetch:
         tax
         jsr fetch
