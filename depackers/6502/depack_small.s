@@ -153,7 +153,7 @@ long_bit_fetch:
 
 match_page:
         inc src+1
-        bne match_got           ; always
+        bcs match_got           ; always (the flag bit of a match)
 
 length_prefix_fetch:
         jsr fetch
@@ -168,8 +168,8 @@ fetch_got:
         rts
 
 fetch_page:
-        inc src+1
-        bne fetch_got           ; always
+        inc src+1               ; even to $00, for a stream that ends at $FFFF
+        bcs fetch_got           ; always (the marker that went out)
 
 end:    ldx #2                  ; add Y to src and dst
 :       tya
