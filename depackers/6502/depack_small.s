@@ -11,7 +11,7 @@
 ; Stack:     5 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
 ; Size:      199 bytes
-; Speed:     49.12 cycles per output byte over the first 16 KiB of each corpus file crunched in
+; Speed:     48.47 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
 ; uncruncher is where streams get checked.
@@ -26,7 +26,8 @@
 ; next flag byte). A long offset's first three extra bits go through one loop, whose marker
 ; leaves A holding offset bits 10..8, and the fourth rotates straight into the low byte. The
 ; gamma prefix counts X down, so one compare tells length 2, the end marker (sixteen ones) and
-; the rest apart.
+; the rest apart. Rare steps (a page crossed by depack_src, a flag byte fetched inside a code)
+; sit out of line, so that the common case falls through.
 
         .export depack
         .exportzp depack_src, depack_dst
