@@ -10,7 +10,7 @@
 ; Zero page: 8 bytes (segment ZEROPAGE): depack_src, depack_dst (exported), ptr, bits, tmp
 ; Stack:     7 bytes, the return address included
 ; Other RAM: none; the code is not modified, so it can sit in ROM
-; Size:      522 bytes
+; Size:      520 bytes
 ; Speed:     39.62 cycles per output byte over the first 16 KiB of each corpus file crunched in
 ;            both modes (./build/bench/m6502_bench)
 ; Decimal mode must be off. It trusts its input: a damaged stream makes it write anywhere;
@@ -84,7 +84,6 @@ length_111:
         bne copy8
         jsr refill
         bcc copy7
-        bcs copy8
 copy8:  lda (ptr),y
         sta (dst),y
         iny
